@@ -1,0 +1,14 @@
+// Where the program keeps its per-user files.
+#pragma once
+
+#include <filesystem>
+
+namespace zephra::platform {
+
+// The poll's scratch copy of the last live-data body.
+std::filesystem::path ScratchFilePath();
+
+// The folder that holds the settings key of the current user, named after the maker.
+std::filesystem::path SettingsDirectory();
+
+}  // namespace zephra::platform
