@@ -1,0 +1,285 @@
+// LoadSettings and SaveSettings against the real key file in a temporary config folder.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <set>
+
+#include "platform/registry.h"
+#include "settings/settings_store.h"
+#include "tests/integration/settings/settings_folder.h"
+#include "tests/integration/settings/settings_sets.h"
+
+namespace zephra {
+namespace {
+
+using namespace platform;
+using namespace std::string_literals;
+using testing::SameSettings;
+using testing::SettingsForSeed;
+
+constexpr const char* kValueNames[] = {"PlaySound",  "CheckOldData", "FlashSpeed",
+                                       "FlashLimit", "OldDataLimit", "SoundFileToPlay",
+                                       "SoundLimit", "TypeOfSound",  "PreconfiguredSound"};
+
+class SettingsStoreTest : public testing::SettingsFolderTest {
+  protected:
+    static MonitorSettings LoadIntoDefaults() {
+        MonitorRecords records;
+        LoadSettings(records);
+        return records.settings;
+    }
+
+    // Names of what the folder holds, hidden files included.
+    std::set<std::string> FolderEntries() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+};
+
+TEST_F(SettingsStoreTest, FirstStartKeepsTheDefaultsAndLeavesAnEmptyKey) {
+    const MonitorSettings loaded = LoadIntoDefaults();
+
+    EXPECT_TRUE(SameSettings(loaded, MonitorSettings{}));
+    ASSERT_TRUE(std::filesystem::is_regular_file(KeyFile()));
+    RegKey key = nullptr;
+    ASSERT_EQ(OpenRegistryKey(RegRoot::CurrentUser, kSettingsKey, kKeyRead, &key), kErrorSuccess);
+    for (const char* name : kValueNames) {
+        std::uint32_t size = 0;
+        EXPECT_EQ(QueryRegistryValue(key, name, nullptr, nullptr, &size), kErrorFileNotFound)
+            << name;
+    }
+    EXPECT_EQ(CloseRegistryKey(key), kErrorSuccess);
+}
+
+TEST_F(SettingsStoreTest, StoredValuesReplaceTheirSettingsAsTheyAreAndOthersStay) {
+    // Edited by hand: comments, blank lines, CRLF, blanks around the '='.
+    const std::string file =
+        "zephra-settings 1\r\n"
+        "# by hand\r\n"
+        "\r\n"
+        "  FlashLimit=33 \r\n"
+        "PreconfiguredSound = \"Gale\"\n"
+        "OldDataLimit = 0\n"
+        "SoundLimit = 20000\n"
+        "CheckOldData = -5\n"
+        "TypeOfSound = 4294967295\n";
+    WriteKeyFile(file);
+    MonitorRecords records;
+    records.settings = SettingsForSeed(7);  // what the dialog had when it opened
+
+    LoadSettings(records);
+
+    MonitorSettings expected = SettingsForSeed(7);
+    expected.FlashLimit = 33;
+    expected.PreconfiguredSound = "Gale";
+    expected.OldDataLimit = 0;
+    expected.SoundLimit = 20000;
+    expected.CheckOldData = -5;
+    expected.TypeOfSound = -1;
+    EXPECT_TRUE(SameSettings(records.settings, expected));
+    EXPECT_EQ(ReadKeyFile(), file);
+}
+
+TEST_F(SettingsStoreTest, SaveThenLoadRestoresEverySettingFromItsOwnValue) {
+    MonitorRecords records;
+    records.settings.PlaySound = 0;
+    records.settings.CheckOldData = 1;
+    records.settings.FlashSpeed = 0;
+    records.settings.FlashLimit = -7;
+    records.settings.OldDataLimit = 10000;
+    records.settings.SoundFileToPlay = "/home/me/My Sounds/gale.wav";
+    records.settings.SoundLimit = 25;
+    records.settings.TypeOfSound = 1;
+    records.settings.PreconfiguredSound = "Foghorn";
+
+    SaveSettings(records);
+
+    EXPECT_TRUE(SameSettings(LoadIntoDefaults(), records.settings));
+    // In the order of writing, in a form a person can read and edit.
+    EXPECT_EQ(ReadKeyFile(),
+              "zephra-settings 1\n"
+              "# One value a line: NAME = NUMBER (32 bits) or NAME = \"TEXT\".\n"
+              "# In a text, \\\" is a quote, \\\\ a backslash and \\xHH the byte HH.\n"
+              "PlaySound = 0\n"
+              "CheckOldData = 1\n"
+              "FlashSpeed = 0\n"
+              "FlashLimit = -7\n"
+              "OldDataLimit = 10000\n"
+              "SoundFileToPlay = \"/home/me/My Sounds/gale.wav\"\n"
+              "SoundLimit = 25\n"
+              "TypeOfSound = 1\n"
+              "PreconfiguredSound = \"Foghorn\"\n");
+}
+
+TEST_F(SettingsStoreTest, TextsRoundTripUpTo259Characters) {
+    struct Case {
+        std::string saved;
+        std::string loaded;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {std::string(259, 'a'), std::string(259, 'a')},
+        {std::string(259, 'b') + "cut off here", std::string(259, 'b')},
+        {"  blanks at both ends\t ", "  blanks at both ends\t "},
+        {"\x01\t\r\n\"q\" \\x41 \\\x7f\xff # = \xc3\xa9",
+         "\x01\t\r\n\"q\" \\x41 \\\x7f\xff # = \xc3\xa9"},
+        {"before\0after"s, "before"},
+    };
+    for (const Case& c : cases) {
+        MonitorRecords records;
+        records.settings.SoundFileToPlay = c.saved;
+        records.settings.PreconfiguredSound = c.saved;
+        SaveSettings(records);
+
+        const MonitorSettings loaded = LoadIntoDefaults();
+        EXPECT_EQ(loaded.SoundFileToPlay, c.loaded);
+        EXPECT_EQ(loaded.PreconfiguredSound, c.loaded);
+        // Stored as the text and one zero byte: an empty text is a single zero byte.
+        RegKey key = nullptr;
+        ASSERT_EQ(OpenRegistryKey(RegRoot::CurrentUser, kSettingsKey, kKeyRead, &key),
+                  kErrorSuccess);
+        std::uint32_t type = 0;
+        std::uint32_t size = 0;
+        EXPECT_EQ(QueryRegistryValue(key, "SoundFileToPlay", &type, nullptr, &size), kErrorSuccess);
+        EXPECT_EQ(type, kRegSz);
+        EXPECT_EQ(size, c.loaded.size() + 1);
+        CloseRegistryKey(key);
+    }
+}
+
+TEST_F(SettingsStoreTest, TextsTooLongForTheBufferAndValuesOfTheWrongTypeAreNotRead) {
+    WriteKeyFile(
+        "zephra-settings 1\n"
+        "SoundFileToPlay = \"" +
+        std::string(260, 'c') +
+        "\"\n"  // 261 bytes
+        "PreconfiguredSound = \"" +
+        std::string(259, 'd') +
+        "\"\n"  // 260 bytes
+        "OldDataLimit = \"30\"\n"
+        "FlashLimit = \"\"\n"
+        "TypeOfSound = \"1\"\n");
+    MonitorRecords records;
+    records.settings = SettingsForSeed(4);
+    records.settings.PreconfiguredSound = "Siren";
+    LoadSettings(records);
+
+    MonitorSettings expected = SettingsForSeed(4);
+    expected.PreconfiguredSound = std::string(259, 'd');
+    EXPECT_TRUE(SameSettings(records.settings, expected));
+
+    WriteKeyFile("zephra-settings 1\nPreconfiguredSound = 5\nSoundFileToPlay = 0\n");
+    LoadSettings(records);  // numbers where texts belong
+    EXPECT_TRUE(SameSettings(records.settings, expected));
+}
+
+TEST_F(SettingsStoreTest, AFileThatIsNoKeyIsLeftAloneByLoadingAndReplacedWholeBySaving) {
+    const std::string unparsable[] = {
+        "FlashLimit = 30\n",                                    // no version line
+        "zephra-settings 2\nFlashLimit = 30\n",                 // a later format
+        "zephra-settings 1\nFlashLimit = 30\nSoundLimit 12\n",  // no '='
+        "zephra-settings 1\nFlashLimit = 30\nPreconfiguredSound = \"open\n",
+        "zephra-settings 1\nFlashLimit = 30\nPreconfiguredSound = \"a\\x00b\"\n",
+        "zephra-settings 1\nFlashLimit = 30\nPreconfiguredSound = \"a\\qb\"\n",
+        "zephra-settings 1\nFlashLimit = 30\nflashlimit = 31\n",  // one name twice
+        "zephra-settings 1\nFlashLimit = 4294967296\n",
+        "zephra-settings 1\nFlashLimit = 30 # note\n",
+        "zephra-settings 1\nFlash Limit = 30\n",
+        "zephra-settings 1\nFlashLimit = 30\nSoundLimit = 1\0"s,
+        "\x7f"
+        "ELF binary",
+    };
+    for (const std::string& file : unparsable) {
+        WriteKeyFile(file);
+        MonitorRecords records;
+        records.settings = SettingsForSeed(5);
+
+        LoadSettings(records);
+
+        EXPECT_TRUE(SameSettings(records.settings, SettingsForSeed(5))) << file;
+        EXPECT_EQ(ReadKeyFile(), file);
+    }
+
+    MonitorRecords records;
+    records.settings = SettingsForSeed(5);
+    SaveSettings(records);
+    EXPECT_TRUE(SameSettings(LoadIntoDefaults(), SettingsForSeed(5)));
+    EXPECT_EQ(ReadKeyFile().find("ELF"), std::string::npos);
+}
+
+// Lets the test's process write files of at most this many bytes: writes beyond it fail as
+// they do on a full disk. Unlike file modes, this stops root too.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    sighandler_t oldHandler_;
+};
+
+TEST_F(SettingsStoreTest, AFailedSaveLeavesTheStoredValuesAndTheSettingsAsTheyWere) {
+    MonitorRecords records;
+    records.settings = SettingsForSeed(1);
+    SaveSettings(records);
+    const std::string before = ReadKeyFile();
+    const std::set<std::string> entries = FolderEntries();
+
+    records.settings = SettingsForSeed(2);
+    {
+        const FileSizeLimit diskFull(64);
+        SaveSettings(records);
+    }
+
+    EXPECT_EQ(ReadKeyFile(), before);
+    EXPECT_EQ(FolderEntries(), entries);  // no temporary file left behind
+    EXPECT_TRUE(SameSettings(records.settings, SettingsForSeed(2)));
+    EXPECT_TRUE(SameSettings(LoadIntoDefaults(), SettingsForSeed(1)));
+}
+
+TEST_F(SettingsStoreTest, TwoCopiesSavingAtOnceLeaveOneWholeSet) {
+    LoadIntoDefaults();  // the key exists before the savers start
+    const pid_t first = testing::StartSaver({"save", "1", "150"});
+    const pid_t second = testing::StartSaver({"save", "2", "150"});
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+
+    // Meanwhile every load sees one whole set: never a torn file nor a mix of the two.
+    int loads = 0;
+    int mixed = 0;
+    while (testing::IsRunning(first) || testing::IsRunning(second)) {
+        const MonitorSettings loaded = LoadIntoDefaults();
+        ++loads;
+        if (!SameSettings(loaded, MonitorSettings{}) && !SameSettings(loaded, SettingsForSeed(1)) &&
+            !SameSettings(loaded, SettingsForSeed(2))) {
+            ++mixed;
+        }
+    }
+    EXPECT_EQ(testing::WaitForSaver(first), 0);
+    EXPECT_EQ(testing::WaitForSaver(second), 0);
+    EXPECT_GT(loads, 0);
+    EXPECT_EQ(mixed, 0) << "of " << loads << " loads";
+
+    const MonitorSettings loaded = LoadIntoDefaults();
+    EXPECT_TRUE(SameSettings(loaded, SettingsForSeed(1)) ||
+                SameSettings(loaded, SettingsForSeed(2)));
+    EXPECT_EQ(FolderEntries(), (std::set<std::string>{"Zephra.conf", ".Zephra.conf.lock"}));
+}
+
+}  // namespace
+}  // namespace zephra
