@@ -1,0 +1,42 @@
+// Walking the message maps: a class's own map first, then its base classes' maps.
+#include "platform/afx.h"
+
+namespace zephra::platform {
+
+const MessageMap* CCmdTarget::GetThisMessageMap() {
+    static const MessageMapEntry entries[] = {{0, 0, nullptr}};
+    static const MessageMap map{nullptr, entries};
+    return &map;
+}
+
+namespace {
+
+const MessageMapEntry* FindEntry(const MessageMap* map, UINT message, UINT id) {
+    for (; map != nullptr; map = map->base != nullptr ? map->base() : nullptr) {
+        for (const MessageMapEntry* entry = map->entries; entry->handler != nullptr; ++entry) {
+            if (entry->message == message && (message != WM_COMMAND || entry->id == id)) {
+                return entry;
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool CCmdTarget::DispatchMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    const UINT id = message == WM_COMMAND ? LOWORD(wParam) : 0;
+    const MessageMapEntry* entry = FindEntry(GetMessageMap(), message, id);
+    if (entry == nullptr) {
+        return false;
+    }
+    result = entry->handler(*this, wParam, lParam);
+    return true;
+}
+
+bool CCmdTarget::OnCmdMsg(UINT id) {
+    LRESULT ignored = 0;
+    return DispatchMessage(WM_COMMAND, id, 0, ignored);
+}
+
+}  // namespace zephra::platform

@@ -1,0 +1,29 @@
+# The class library, tray, menus, message boxes, shell and sound on Qt 6 Widgets, PulseAudio
+# and libcanberra.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ZEPHRA_PULSE_SIMPLE REQUIRED IMPORTED_TARGET libpulse-simple)
+pkg_check_modules(ZEPHRA_CANBERRA REQUIRED IMPORTED_TARGET libcanberra)
+
+# The parts that need no display: message maps, the user-interface queue, the wave reader.
+add_library(zephra_platform_ui_logic STATIC cmd_target.cpp ui_queue.cpp wave_file.cpp)
+target_link_libraries(zephra_platform_ui_logic PUBLIC zephra_platform_headers)
+zephra_warnings(zephra_platform_ui_logic)
+
+add_library(zephra_platform_gui STATIC
+  app_qt.cpp menu_qt.cpp message_box_qt.cpp shell_qt.cpp sound_pulse.cpp
+  tray_qt.cpp window_qt.cpp)
+target_link_libraries(zephra_platform_gui
+  PUBLIC zephra_platform_headers zephra_platform_ui_logic zephra_resources
+  PRIVATE Qt6::Widgets PkgConfig::ZEPHRA_PULSE_SIMPLE
+          PkgConfig::ZEPHRA_CANBERRA)
+zephra_warnings(zephra_platform_gui)
+
+# The icons and sounds compiled in. An object library, so that the resources' registration
+# is linked into every executable that links it.
+if(EXISTS ${PROJECT_SOURCE_DIR}/resources/zephra.qrc)
+  qt_add_resources(zephra_qrc_sources ${PROJECT_SOURCE_DIR}/resources/zephra.qrc)
+  add_library(zephra_platform_qrc OBJECT ${zephra_qrc_sources})
+  target_link_libraries(zephra_platform_qrc PRIVATE Qt6::Core)
+  target_link_libraries(zephra_platform_gui INTERFACE zephra_platform_qrc)
+endif()

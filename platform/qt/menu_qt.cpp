@@ -1,0 +1,106 @@
+// Popup menus on Qt: a QMenu at the cursor, shown modally like the platform's own.
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QPointer>
+#include <climits>
+
+#include "platform/afx.h"
+#include "platform/menu.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/tray_menu.h"
+
+namespace zephra::platform {
+
+namespace {
+
+QMenu* captureTarget = nullptr;
+
+// Puts the items into menu; a chosen one is posted to owner as its command.
+void FillMenu(QMenu& menu, const CMenu& source, CWnd* owner) {
+    for (const CMenu::Item& item : source.Items()) {
+        if ((item.flags & MF_SEPARATOR) != 0) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(QString::fromUtf8(item.text.c_str()));
+        const UINT_PTR id = item.id;
+        QObject::connect(action, &QAction::triggered, &menu,
+                         [owner, id] { owner->PostMessage(WM_COMMAND, id, 0); });
+    }
+}
+
+}  // namespace
+
+namespace qt {
+
+void CaptureNextTrackedMenu(QMenu* target) {
+    captureTarget = target;
+}
+
+}  // namespace qt
+
+BOOL CMenu::CreatePopupMenu() {
+    if (created_) {
+        return FALSE;
+    }
+    created_ = true;
+    items_.clear();
+    return TRUE;
+}
+
+BOOL CMenu::InsertMenu(UINT position, UINT flags, UINT_PTR id, const char* text) {
+    if (!created_) {
+        return FALSE;
+    }
+    Item item{flags, (flags & MF_SEPARATOR) != 0 ? 0 : id,
+              (flags & MF_SEPARATOR) != 0 || text == nullptr ? std::string() : std::string(text)};
+    const bool append = (flags & MF_BYPOSITION) == 0 || position == static_cast<UINT>(-1) ||
+                        position >= items_.size();
+    if (append) {
+        items_.push_back(std::move(item));
+    } else {
+        items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(position), std::move(item));
+    }
+    return TRUE;
+}
+
+BOOL CMenu::DestroyMenu() {
+    if (!created_) {
+        return FALSE;
+    }
+    created_ = false;
+    items_.clear();
+    return TRUE;
+}
+
+BOOL CMenu::TrackPopupMenu(UINT /*flags*/, int x, int y, CWnd* owner, const void* /*exclude*/) {
+    if (!created_ || owner == nullptr || !qt::OnUiThread()) {
+        return FALSE;
+    }
+    if (captureTarget != nullptr) {
+        QMenu* target = captureTarget;
+        captureTarget = nullptr;
+        target->clear();
+        FillMenu(*target, *this, owner);
+        return TRUE;
+    }
+    // Either mouse button chooses an item in a QMenu, as TPM_RIGHTBUTTON asks.
+    QPointer<QMenu> menu = new QMenu();
+    FillMenu(*menu, *this, owner);
+    menu->exec(QPoint(x, y));
+    delete menu.data();
+    return TRUE;
+}
+
+BOOL GetCursorPos(POINT* point) {
+    if (point == nullptr) {
+        return FALSE;
+    }
+    const QPoint position = QCursor::pos();
+    point->x = position.x();
+    point->y = position.y();
+    return TRUE;
+}
+
+}  // namespace zephra::platform

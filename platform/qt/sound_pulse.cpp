@@ -1,0 +1,259 @@
+// Sound output: our wave data played through PulseAudio's simple API on a thread of its own,
+// in short pieces so that a new sound can cut the current one off; the desktop's alert sound
+// through libcanberra when ours cannot be found or read.
+#include <canberra.h>
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+#include <QFile>
+#include <QString>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/wave_file.h"
+#include "platform/sound.h"
+#include "resources/sound_table.h"
+
+namespace zephra::platform {
+
+namespace {
+
+// A wave file larger than this is not a sound anybody wants as an alert.
+constexpr std::uintmax_t kMaxWaveFileBytes = 64u * 1024u * 1024u;
+// How much is handed to the server at a time, and how far ahead it may buffer: the delay
+// before a new sound cuts in.
+constexpr pa_usec_t kPieceUsec = 50'000;
+constexpr pa_usec_t kBufferUsec = 150'000;
+constexpr std::uint32_t kCanberraId = 1;
+
+struct SoundRequest {
+    std::string sound;
+    DWORD flags;
+};
+
+std::optional<std::vector<std::uint8_t>> ReadBuiltIn(const std::string& name) {
+    const res::BuiltInSound* found = res::FindBuiltInSound(name);
+    if (found == nullptr) {
+        return std::nullopt;
+    }
+    QFile file(QStringLiteral(":/sounds/%1.wav")
+                   .arg(QString::fromUtf8(found->resourceName.data(),
+                                          static_cast<qsizetype>(found->resourceName.size()))));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
+    std::error_code error;
+    // Only a regular file: a pipe or a device could block the player or never end.
+    if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > kMaxWaveFileBytes) {
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<pa_sample_spec> SampleSpec(const WaveFormat& format) {
+    pa_sample_spec spec{};
+    switch (format.bitsPerSample) {
+        case 8:
+            spec.format = PA_SAMPLE_U8;
+            break;
+        case 16:
+            spec.format = PA_SAMPLE_S16LE;
+            break;
+        case 24:
+            spec.format = PA_SAMPLE_S24LE;
+            break;
+        case 32:
+            spec.format = format.encoding == WaveFormat::Encoding::kFloat ? PA_SAMPLE_FLOAT32LE
+                                                                          : PA_SAMPLE_S32LE;
+            break;
+        default:
+            return std::nullopt;
+    }
+    spec.rate = format.sampleRate;
+    spec.channels = static_cast<std::uint8_t>(format.channels);
+    if (pa_sample_spec_valid(&spec) == 0) {
+        return std::nullopt;
+    }
+    return spec;
+}
+
+class SoundPlayer {
+  public:
+    ~SoundPlayer() { Stop(); }
+
+    void Play(SoundRequest request) {
+        std::lock_guard guard(mutex_);
+        if (stopped_) {
+            return;
+        }
+        if (!worker_.joinable()) {
+            worker_ = std::thread([this] { Run(); });
+        }
+        next_ = std::move(request);
+        ++generation_;
+        wake_.notify_all();
+    }
+
+    void Stop() {
+        {
+            std::lock_guard guard(mutex_);
+            stopped_ = true;
+            ++generation_;
+            wake_.notify_all();
+        }
+        if (worker_.joinable()) {
+            worker_.join();
+        }
+    }
+
+  private:
+    void Run() {
+        for (;;) {
+            SoundRequest request;
+            std::uint64_t generation = 0;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopped_ || next_.has_value(); });
+                if (stopped_) {
+                    break;
+                }
+                request = std::move(*next_);
+                next_.reset();
+                generation = generation_;
+            }
+            if (canberra_ != nullptr) {
+                ca_context_cancel(canberra_, kCanberraId);
+            }
+            if (!PlayOurs(request, generation) && (request.flags & SND_NODEFAULT) == 0) {
+                PlayDefault();
+            }
+        }
+        if (canberra_ != nullptr) {
+            ca_context_cancel(canberra_, kCanberraId);
+            ca_context_destroy(canberra_);
+            canberra_ = nullptr;
+        }
+    }
+
+    bool Superseded(std::uint64_t generation) {
+        std::lock_guard guard(mutex_);
+        return stopped_ || generation != generation_;
+    }
+
+    // False when the sound could not be found, read or played.
+    bool PlayOurs(const SoundRequest& request, std::uint64_t generation) {
+        const bool fromFile = (request.flags & SND_FILENAME) == SND_FILENAME;
+        const std::optional<std::vector<std::uint8_t>> bytes =
+            fromFile ? ReadFile(request.sound) : ReadBuiltIn(request.sound);
+        if (!bytes) {
+            return false;
+        }
+        const std::optional<WaveSound> wave = ParseWave(*bytes);
+        if (!wave) {
+            return false;
+        }
+        const std::optional<pa_sample_spec> spec = SampleSpec(wave->format);
+        if (!spec) {
+            return false;
+        }
+        pa_buffer_attr attributes{};
+        attributes.maxlength = static_cast<std::uint32_t>(-1);
+        attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferUsec, &*spec));
+        attributes.prebuf = static_cast<std::uint32_t>(-1);
+        attributes.minreq = static_cast<std::uint32_t>(-1);
+        attributes.fragsize = static_cast<std::uint32_t>(-1);
+        int error = 0;
+        pa_simple* stream = pa_simple_new(nullptr, "Zephra", PA_STREAM_PLAYBACK, nullptr,
+                                          "Wind alert", &*spec, nullptr, &attributes, &error);
+        if (stream == nullptr) {
+            return false;
+        }
+        const std::size_t frame = wave->format.FrameBytes();
+        std::size_t piece = pa_usec_to_bytes(kPieceUsec, &*spec);
+        piece = piece < frame ? frame : piece - piece % frame;
+        std::span<const std::uint8_t> rest = wave->samples;
+        bool cut = false;
+        while (!rest.empty()) {
+            if (Superseded(generation)) {
+                cut = true;
+                break;
+            }
+            const std::size_t n = rest.size() < piece ? rest.size() : piece;
+            if (pa_simple_write(stream, rest.data(), n, &error) < 0) {
+                break;
+            }
+            rest = rest.subspan(n);
+        }
+        if (cut) {
+            pa_simple_flush(stream, &error);
+        } else {
+            pa_simple_drain(stream, &error);
+        }
+        pa_simple_free(stream);
+        return true;
+    }
+
+    void PlayDefault() {
+        if (canberra_ == nullptr) {
+            if (ca_context_create(&canberra_) != CA_SUCCESS) {
+                canberra_ = nullptr;
+                return;
+            }
+            ca_context_change_props(canberra_, CA_PROP_APPLICATION_NAME, "Zephra", nullptr);
+        }
+        ca_context_play(canberra_, kCanberraId, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
+                        "Wind alert", nullptr);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<SoundRequest> next_;
+    std::uint64_t generation_ = 0;
+    bool stopped_ = false;
+    std::thread worker_;
+    ca_context* canberra_ = nullptr;  // the worker's only
+};
+
+SoundPlayer& ThePlayer() {
+    static SoundPlayer player;
+    return player;
+}
+
+}  // namespace
+
+namespace qt {
+
+void StopSound() {
+    ThePlayer().Stop();
+}
+
+}  // namespace qt
+
+BOOL PlaySound(const std::string& sound, DWORD flags) {
+    ThePlayer().Play(SoundRequest{sound, flags});
+    return TRUE;
+}
+
+}  // namespace zephra::platform

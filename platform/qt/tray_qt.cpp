@@ -1,0 +1,199 @@
+// The tray icon on Qt: one QSystemTrayIcon, changed only on the user-interface thread.
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSystemTrayIcon>
+#include <chrono>
+#include <memory>
+
+#include "platform/afx.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/tray_clicks.h"
+#include "platform/qt/tray_menu.h"
+#include "platform/qt/ui_queue.h"
+#include "platform/tray.h"
+
+namespace zephra::platform {
+
+namespace {
+
+QIcon LoadTrayIcon(int iconResource) {
+    const QString path = QStringLiteral(":/icons/%1.ico").arg(iconResource);
+    if (iconResource <= 0 || !QFile::exists(path)) {
+        return QIcon();
+    }
+    return QIcon(path);
+}
+
+QString TipText(const NotifyIconData& data) {
+    std::size_t length = 0;
+    while (length < kTrayTipSize - 1 && data.tip[length] != '\0') {
+        ++length;
+    }
+    return QString::fromUtf8(data.tip, static_cast<qsizetype>(length));
+}
+
+// The one tray icon of the process and what its notifications go to.
+class TrayHost : public QObject {
+  public:
+    TrayHost() : clicks_(std::chrono::milliseconds(QApplication::doubleClickInterval())) {
+        // XEmbed: Qt reports the right button on its press and would pop up the context menu
+        // itself; we act on the release, as the program expects.
+        qApp->installEventFilter(this);
+    }
+
+    ~TrayHost() override {
+        qApp->removeEventFilter(this);
+        if (icon_) {
+            icon_->hide();
+        }
+    }
+
+    void Apply(DWORD action, const NotifyIconData& data) {
+        switch (action) {
+            case NIM_ADD:
+                Add(data);
+                break;
+            case NIM_MODIFY:
+                if (IsOurs(data)) {
+                    Change(data);
+                }
+                break;
+            case NIM_DELETE:
+                if (IsOurs(data)) {
+                    present_ = false;
+                    icon_->hide();
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) &&
+            watched->isWidgetType() &&
+            watched->objectName() == QLatin1String("QSystemTrayIconSys")) {
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+                if (type == QEvent::MouseButtonRelease) {
+                    Notify(WM_RBUTTONUP);
+                }
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    bool IsOurs(const NotifyIconData& data) const {
+        return present_ && data.window == window_ && data.id == id_;
+    }
+
+    void Add(const NotifyIconData& data) {
+        if (present_) {
+            return;
+        }
+        window_ = data.window;
+        id_ = data.id;
+        callbackMessage_ = (data.flags & NIF_MESSAGE) != 0 ? data.callbackMessage : 0;
+        if (!icon_) {
+            icon_ = std::make_unique<QSystemTrayIcon>();
+            QObject::connect(
+                icon_.get(), &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); });
+        }
+        Change(data);
+        // Hosts that draw the menu themselves need it before the click: the window builds it
+        // the same way it builds the one it shows at the cursor.
+        menu_ = std::make_unique<QMenu>();
+        if (window_ != nullptr && callbackMessage_ != 0) {
+            qt::CaptureNextTrackedMenu(menu_.get());
+            window_->SendMessage(callbackMessage_, id_, WM_RBUTTONUP);
+            qt::CaptureNextTrackedMenu(nullptr);
+        }
+        icon_->setContextMenu(menu_->isEmpty() ? nullptr : menu_.get());
+        present_ = true;
+        icon_->show();
+    }
+
+    void Change(const NotifyIconData& data) {
+        if ((data.flags & NIF_ICON) != 0) {
+            icon_->setIcon(LoadTrayIcon(data.iconResource));
+        }
+        if ((data.flags & NIF_TIP) != 0) {
+            icon_->setToolTip(TipText(data));
+        }
+    }
+
+    void Activated(QSystemTrayIcon::ActivationReason reason) {
+        switch (reason) {
+            case QSystemTrayIcon::Trigger:
+                if (clicks_.OnClick(TrayClickPairing::Clock::now())) {
+                    Notify(WM_LBUTTONDBLCLK);
+                }
+                break;
+            case QSystemTrayIcon::DoubleClick:
+                if (clicks_.OnDoubleClick()) {
+                    Notify(WM_LBUTTONDBLCLK);
+                }
+                break;
+            case QSystemTrayIcon::Context:
+                // A host that asks the item for its menu instead of drawing the exported one.
+                Notify(WM_RBUTTONUP);
+                break;
+            default:
+                break;
+        }
+    }
+
+    void Notify(UINT mouseMessage) {
+        if (present_ && window_ != nullptr && callbackMessage_ != 0) {
+            window_->PostMessage(callbackMessage_, id_, static_cast<LPARAM>(mouseMessage));
+        }
+    }
+
+    std::unique_ptr<QSystemTrayIcon> icon_;
+    std::unique_ptr<QMenu> menu_;
+    TrayClickPairing clicks_;
+    CWnd* window_ = nullptr;
+    UINT id_ = 0;
+    UINT callbackMessage_ = 0;
+    bool present_ = false;
+};
+
+TrayHost* trayHost = nullptr;
+
+}  // namespace
+
+namespace qt {
+
+void StartTray() {
+    if (trayHost == nullptr) {
+        trayHost = new TrayHost();
+    }
+}
+
+void StopTray() {
+    delete trayHost;
+    trayHost = nullptr;
+}
+
+}  // namespace qt
+
+BOOL Shell_NotifyIcon(DWORD action, const NotifyIconData& data) {
+    if (action != NIM_ADD && action != NIM_MODIFY && action != NIM_DELETE) {
+        return FALSE;
+    }
+    TheUiQueue().Post([action, data] {
+        if (trayHost != nullptr) {
+            trayHost->Apply(action, data);
+        }
+    });
+    return TRUE;
+}
+
+}  // namespace zephra::platform

@@ -1,0 +1,24 @@
+// Playing a wave sound, asynchronously.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/win_types.h"
+
+#ifndef _WIN32
+inline constexpr DWORD SND_ASYNC = 0x00000001;
+inline constexpr DWORD SND_NODEFAULT = 0x00000002;
+inline constexpr DWORD SND_FILENAME = 0x00020000;
+inline constexpr DWORD SND_RESOURCE = 0x00040004;
+#endif
+
+namespace zephra::platform {
+
+// SND_RESOURCE: one of the program's built-in sounds, by name without regard to case;
+// SND_FILENAME: a wave file by path. Returns at once; a new sound cuts off the one playing.
+// When the sound cannot be found or read, the desktop's default alert sound plays instead
+// (unless SND_NODEFAULT). Any thread.
+BOOL PlaySound(const std::string& sound, DWORD flags);
+
+}  // namespace zephra::platform

@@ -1,0 +1,37 @@
+// The notification-area icon: add, change and remove one icon known by its window and id.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/win_types.h"
+
+#ifndef _WIN32
+inline constexpr DWORD NIM_ADD = 0;
+inline constexpr DWORD NIM_MODIFY = 1;
+inline constexpr DWORD NIM_DELETE = 2;
+inline constexpr UINT NIF_MESSAGE = 0x1;
+inline constexpr UINT NIF_ICON = 0x2;
+inline constexpr UINT NIF_TIP = 0x4;
+#endif
+
+namespace zephra::platform {
+
+class CWnd;
+
+// The tooltip holds 63 characters and the zero.
+inline constexpr std::size_t kTrayTipSize = 64;
+
+struct NotifyIconData {
+    CWnd* window = nullptr;    // receives the callback message
+    UINT id = 0;               // with the window, names the icon
+    UINT flags = 0;            // NIF_MESSAGE, NIF_ICON, NIF_TIP
+    UINT callbackMessage = 0;  // posted with wParam = id, lParam = the mouse message
+    int iconResource = 0;      // an icon group of the program's own; 0 or unknown: no image
+    char tip[kTrayTipSize] = {};
+};
+
+// Any thread; never waits for the user-interface thread. The changes reach the tray in the
+// order issued. The result says whether the request was accepted, not what the tray did.
+BOOL Shell_NotifyIcon(DWORD action, const NotifyIconData& data);
+
+}  // namespace zephra::platform
