@@ -1,0 +1,57 @@
+// A square picture of palette indices in which -1 is a transparent pixel.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace zephra::resgen {
+
+// The standard 16-colour palette of Windows icons; these are the indices of the colours we use.
+inline constexpr int kTransparent = -1;
+inline constexpr int kBlack = 0;
+inline constexpr int kRed = 9;
+inline constexpr int kGreen = 10;
+inline constexpr int kBlue = 12;
+inline constexpr int kCyan = 14;
+
+struct Canvas {
+    explicit Canvas(int edge)
+        : size(edge),
+          pixels(static_cast<std::size_t>(edge) * static_cast<std::size_t>(edge), kTransparent) {}
+
+    int size;
+    std::vector<int> pixels;  // top-down, row-major
+
+    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < size && y < size; }
+    int At(int x, int y) const { return pixels[Index(x, y)]; }
+    void Set(int x, int y, int colour) {
+        if (Inside(x, y)) {
+            pixels[Index(x, y)] = colour;
+        }
+    }
+    bool operator==(const Canvas&) const = default;
+
+  private:
+    std::size_t Index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
+               static_cast<std::size_t>(x);
+    }
+};
+
+// A hand-drawn glyph: rows of '#' (ink) and '.' (nothing), all of one length.
+struct Glyph {
+    std::span<const std::string_view> rows;
+
+    int Width() const { return static_cast<int>(rows[0].size()); }
+    int Height() const { return static_cast<int>(rows.size()); }
+    bool Ink(int x, int y) const {
+        return rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '#';
+    }
+};
+
+// Draws the glyph's ink in one colour with its top-left corner at (left, top).
+void Stamp(Canvas& canvas, const Glyph& glyph, int left, int top, int colour);
+
+}  // namespace zephra::resgen
