@@ -40,7 +40,8 @@ constexpr const char* kUsage =
     "               [--body-size N] [--empty-body] [--zero-led-body] [--redirect] [--reset]\n"
     "               [--control-file PATH] [--log FILE]\n"
     "Serves /WX/livedata.txt and /WX/wind.htm on loopback. --port 0 picks a free port.\n"
-    "Each request's head is logged as received, to stderr or the --log file.\n"
+    "Each request's head is logged as received, to stderr or the --log file, after a line\n"
+    "'# at=MS active=N connection=K' (ms since start, requests being answered, connection).\n"
     "The control file holds key=value lines (speed, status, stale-minutes, body-file,\n"
     "delay-ms), re-read on every request; a key given there overrides its option.\n";
 
@@ -463,12 +464,34 @@ std::string HeaderValue(const std::vector<std::string>& lines, std::string_view 
     return {};
 }
 
-void ServeConnection(const Options& options, Weather& weather, RequestLog& log, int socket) {
+const auto g_started = std::chrono::steady_clock::now();
+std::atomic<int> g_answering{0};  // requests between arrival and the end of their answer
+
+// Counts a request as being answered for as long as it lives.
+class Answering {
+  public:
+    Answering() : m_count(++g_answering) {}
+    ~Answering() { --g_answering; }
+    int Count() const { return m_count; }
+
+  private:
+    int m_count;
+};
+
+void ServeConnection(const Options& options, Weather& weather, RequestLog& log, int socket,
+                     int connectionNumber) {
     std::string pending;
     std::string head;
     while (ReadHead(socket, pending, head)) {
+        const Answering answering;
+        const auto since = std::chrono::steady_clock::now() - g_started;
+        // When it came, how many were being answered with it, and on which connection.
+        std::string entry =
+            "# at=" +
+            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()) +
+            " active=" + std::to_string(answering.Count()) +
+            " connection=" + std::to_string(connectionNumber) + "\n";
         std::vector<std::string> lines;
-        std::string entry;
         for (std::size_t start = 0; start < head.size();) {
             const std::size_t end = head.find("\r\n", start);
             lines.push_back(head.substr(start, end - start));
@@ -599,6 +622,7 @@ int main(int argc, char** argv) {
         std::atomic<bool> done{false};
     };
     std::list<Client> clients;
+    int connections = 0;
     while (!g_stopping.load()) {
         clients.remove_if([](Client& client) {
             if (!client.done.load()) {
@@ -616,8 +640,9 @@ int main(int argc, char** argv) {
             continue;
         }
         Client& client = clients.emplace_back();
-        client.thread = std::thread([&options, &weather, &log, &client, peer] {
-            ServeConnection(options, weather, log, peer);
+        const int number = ++connections;
+        client.thread = std::thread([&options, &weather, &log, &client, peer, number] {
+            ServeConnection(options, weather, log, peer, number);
             client.done = true;
         });
     }

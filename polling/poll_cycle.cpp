@@ -1,0 +1,185 @@
+#include "polling/poll_cycle.h"
+
+#include <ctime>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "core/live_data.h"
+#include "platform/message_box.h"
+#include "polling/scratch_file.h"
+
+namespace zephra {
+namespace {
+
+constexpr std::chrono::milliseconds kWaitBeforeStatus{500};
+constexpr std::size_t kMostBytesRead = kReceiveBufferSize - 1;
+
+}  // namespace
+
+PollCycle::PollCycle(MonitorRecords& records, platform::CInternetSession& session,
+                     platform::TimerOwner& timers, AlertOutputs& alerts,
+                     std::filesystem::path scratchFile, std::string host, std::uint16_t port)
+    : m_records(records),
+      m_session(session),
+      m_timers(timers),
+      m_alerts(alerts),
+      m_scratchFile(std::move(scratchFile)),
+      m_host(std::move(host)),
+      m_port(port) {}
+
+PollCycle::~PollCycle() {
+    StopWorkers();
+}
+
+bool PollCycle::OpenConnection() {
+    m_httpConnection.reset();
+    m_currentRequest.reset();
+    try {
+        m_httpConnection = m_session.GetHttpConnection(m_host, m_port);
+    } catch (const platform::CInternetException&) {
+        m_httpConnection.reset();
+    }
+    return m_httpConnection != nullptr;
+}
+
+void PollCycle::StartPoll() {
+    int error = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping) {
+            return;
+        }
+        m_workers.remove_if([](Worker& worker) {
+            if (!worker.done) {
+                return false;
+            }
+            worker.thread.join();
+            return true;
+        });
+        if (m_waiting > 0) {
+            return;  // merged into the poll that waits for its turn
+        }
+        Worker& worker = m_workers.emplace_back();
+        try {
+            worker.thread = std::thread(&PollCycle::RunWorker, this, &worker);
+            ++m_waiting;
+        } catch (const std::system_error& failure) {
+            m_workers.pop_back();
+            error = failure.code().value();
+        }
+    }
+    if (error != 0) {
+        platform::MessageBoxOk("thread failed: " + std::to_string(error), "Zephra");
+    }
+}
+
+void PollCycle::RunWorker(Worker* self) {
+    std::unique_lock lock(m_mutex);
+    // Two polls never run at once: the exchange, the buffer and the scratch file are one poll's.
+    m_changed.wait(lock, [this] { return !m_polling || m_stopping; });
+    --m_waiting;
+    if (!m_stopping) {
+        m_polling = true;
+        lock.unlock();
+        PollOnce();
+        lock.lock();
+        m_polling = false;
+    }
+    self->done = true;
+    m_changed.notify_all();
+}
+
+void PollCycle::PollOnce() {
+    try {
+        Exchange();
+    } catch (const platform::CInternetException&) {
+        if (!Stopping()) {
+            RecordsLock lock(m_records.lock);
+            m_records.state.speed = -1;
+        }
+    }
+    m_currentRequest.reset();
+    if (Stopping()) {
+        return;  // shut-down: the window and its timers are going
+    }
+    EvaluateAlerts(m_records, m_alerts);
+    m_timers.SetTimer(kPollTimerId, PollInterval);
+}
+
+void PollCycle::Exchange() {
+    if (!m_httpConnection) {
+        throw platform::CInternetException(platform::kErrorIncorrectHandleState, "no connection");
+    }
+    m_currentRequest =
+        m_httpConnection->OpenRequest(platform::kHttpVerbGet, kLiveDataPath, kPollRequestFlags);
+    m_currentRequest->AddRequestHeaders(kPollHeaders, platform::kHttpAddReqFlagAddIfNew);
+    m_currentRequest->SendRequest();
+    if (!WaitUnlessStopping(kWaitBeforeStatus)) {
+        return;
+    }
+    std::uint32_t status = 0;
+    if (!m_currentRequest->QueryInfoStatusCode(status)) {
+        status = 0;
+    }
+    if (status == kStatusOk) {
+        m_receiveBuffer.fill(0);
+        const std::size_t length = m_currentRequest->Read(m_receiveBuffer.data(), kMostBytesRead);
+        StoreBody(length);
+    }
+    m_currentRequest->Close();
+}
+
+void PollCycle::StoreBody(std::size_t length) {
+    if (m_receiveBuffer[0] == '\0' || length == 0) {
+        RecordsLock lock(m_records.lock);
+        MoveReadingAside(m_records.state);
+        return;
+    }
+    const std::string_view body(m_receiveBuffer.data(), length);
+    // The copy on disk is for the user; the reading comes from the bytes this poll received, so
+    // a failed write can never bring back an older poll's reading.
+    ReplaceScratchFile(m_scratchFile, body);
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    RecordsLock lock(m_records.lock);
+    ReadLiveDataText(body, m_records.state);
+    if (!IsReadingFresh(m_records.state, m_records.settings, now)) {
+        MoveReadingAside(m_records.state);
+    }
+}
+
+bool PollCycle::WaitUnlessStopping(std::chrono::milliseconds time) {
+    std::unique_lock lock(m_mutex);
+    return !m_changed.wait_for(lock, time, [this] { return m_stopping; });
+}
+
+bool PollCycle::Stopping() {
+    std::lock_guard lock(m_mutex);
+    return m_stopping;
+}
+
+void PollCycle::StopWorkers() {
+    std::list<Worker> workers;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        workers = std::move(m_workers);
+    }
+    m_changed.notify_all();
+    // Ends a running exchange; the workers then see m_stopping and give up.
+    if (m_httpConnection) {
+        m_httpConnection->Close();
+    }
+    for (Worker& worker : workers) {
+        worker.thread.join();
+    }
+}
+
+void PollCycle::CloseConnection() {
+    StopWorkers();
+    m_currentRequest.reset();
+    m_httpConnection.reset();
+    m_session.Close();
+}
+
+}  // namespace zephra

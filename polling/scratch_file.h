@@ -1,0 +1,14 @@
+// The poll's scratch copy of the last live-data body.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace zephra {
+
+// Replaces the file whole with exactly bytes, through a temporary file in the same folder and a
+// rename, so that a reader never sees half a body. Creates the folder. False when it failed; the
+// file then holds what it held before.
+bool ReplaceScratchFile(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace zephra

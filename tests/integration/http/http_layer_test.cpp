@@ -1,0 +1,192 @@
+// The libcurl HTTP layer against the station simulator on loopback.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "platform/http.h"
+#include "station_process.h"
+
+namespace zephra::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using test::StationProcess;
+
+constexpr std::uint32_t kPollFlags =
+    kInternetFlagReload | kInternetFlagExistingConnect | kInternetFlagNoAutoRedirect;
+
+class HttpLayer : public ::testing::Test {
+  protected:
+    void SetUp() override { test::UseNoProxy(); }
+
+    // One request as the poll makes it; returns the status and fills body.
+    std::uint32_t Fetch(CHttpConnection& connection, std::string& body,
+                        std::string_view headers = "Accept: text/*\r\nUser-Agent: \r\n") {
+        auto request = connection.OpenRequest(kHttpVerbGet, "WX/livedata.txt", kPollFlags);
+        request->AddRequestHeaders(headers, kHttpAddReqFlagAddIfNew);
+        request->SendRequest();
+        std::uint32_t status = 0;
+        EXPECT_TRUE(request->QueryInfoStatusCode(status));
+        std::string buffer(kMaxBodyBytes + 1, '\0');
+        body.assign(buffer.data(), request->Read(buffer.data(), kMaxBodyBytes));
+        std::size_t more = request->Read(buffer.data(), kMaxBodyBytes);
+        EXPECT_EQ(more, 0u) << "one read holds all that is kept";
+        request->Close();
+        return status;
+    }
+
+    test::TempFolder m_folder;
+    CInternetSession m_session{"Zephra"};
+};
+
+bool HasLine(const test::LoggedRequest& request, const std::string& line) {
+    return std::find(request.headerLines.begin(), request.headerLines.end(), line) !=
+           request.headerLines.end();
+}
+
+// Add-if-new: a name the request already carries is not added again. The session's agent is
+// only a fallback for a request without a User-Agent of its own.
+TEST_F(HttpLayer, HeadersAreAddedOnlyWhereNewAndTheAgentIsTheFallback) {
+    StationProcess station(m_folder.Path(), {"--speed", "9"});
+    auto connection = m_session.GetHttpConnection("127.0.0.1", station.Port());
+    ASSERT_NE(connection, nullptr);
+    std::string body;
+    EXPECT_EQ(Fetch(*connection, body), 200u);
+    EXPECT_EQ(Fetch(*connection, body, "Accept: text/*\r\nAccept: text/html\r\n"), 200u);
+
+    const auto requests = station.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].requestLine, "GET /WX/livedata.txt HTTP/1.1");
+    EXPECT_TRUE(HasLine(requests[0], "User-Agent:")) << "the empty value is sent as it is";
+    EXPECT_TRUE(HasLine(requests[0], "Accept: text/*"));
+    EXPECT_TRUE(HasLine(requests[0], "Cache-Control: no-cache"));
+    EXPECT_TRUE(HasLine(requests[0], "Pragma: no-cache"));
+    EXPECT_TRUE(HasLine(requests[1], "User-Agent: Zephra"));
+    EXPECT_TRUE(HasLine(requests[1], "Accept: text/*"));
+    EXPECT_FALSE(HasLine(requests[1], "Accept: text/html"));
+    for (const auto& request : requests) {
+        for (const auto& line : request.headerLines) {
+            EXPECT_NE(line.rfind("If-", 0), 0u) << "a conditional request could get a cached body";
+        }
+    }
+    EXPECT_EQ(requests[0].connection, requests[1].connection) << "the connection is kept";
+}
+
+struct BodyCase {
+    const char* name;
+    std::vector<std::string> options;
+    std::uint32_t status;
+    std::size_t bodySize;
+};
+
+void PrintTo(const BodyCase& c, std::ostream* out) { *out << c.name; }
+
+class HttpAnswers : public HttpLayer, public ::testing::WithParamInterface<BodyCase> {};
+
+TEST_P(HttpAnswers, StatusAndBodyAsTheServerSentThem) {
+    const BodyCase& c = GetParam();
+    StationProcess station(m_folder.Path(), c.options);
+    auto connection = m_session.GetHttpConnection("127.0.0.1", station.Port());
+    std::string body;
+    EXPECT_EQ(Fetch(*connection, body), c.status);
+    EXPECT_EQ(body.size(), c.bodySize);
+    EXPECT_EQ(station.Requests().size(), 1u) << "a redirect is not followed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpAnswers,
+    ::testing::Values(BodyCase{"exactly_the_cap", {"--body-size", "8191"}, 200, 8191},
+                      BodyCase{"longer_than_the_cap", {"--body-size", "9000"}, 200, 8191},
+                      BodyCase{"much_longer", {"--body-size", "100000"}, 200, 8191},
+                      BodyCase{"empty", {"--empty-body"}, 200, 0},
+                      BodyCase{"unavailable", {"--status", "503"}, 503, 12},
+                      BodyCase{"redirect", {"--redirect"}, 302, 33}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> options;  // empty: nothing listens
+    std::uint32_t error;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class HttpFailures : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(HttpFailures, RaiseTheInternetErrorWithinTheDeadline) {
+    test::UseNoProxy();
+    const FailureCase& c = GetParam();
+    test::TempFolder folder;
+    std::unique_ptr<StationProcess> station;
+    std::uint16_t port = test::UnusedPort();
+    if (!c.options.empty()) {
+        station = std::make_unique<StationProcess>(folder.Path(), c.options);
+        port = station->Port();
+    }
+    InternetTimeouts deadline;
+    deadline.connect = 500ms;
+    deadline.exchange = 700ms;
+    CInternetSession session("Zephra", 1, kInternetOpenTypePreconfig, deadline);
+    auto connection = session.GetHttpConnection("127.0.0.1", port);
+    ASSERT_NE(connection, nullptr) << "getting the connection does not contact the server";
+    auto request = connection->OpenRequest(kHttpVerbGet, "WX/livedata.txt", kPollFlags);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        request->SendRequest();
+        FAIL() << "no exception";
+    } catch (const CInternetException& error) {
+        EXPECT_EQ(error.m_dwError, c.error) << error.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    std::uint32_t status = 0;
+    EXPECT_FALSE(request->QueryInfoStatusCode(status));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpFailures,
+    ::testing::Values(FailureCase{"refused", {}, kErrorCannotConnect},
+                      FailureCase{"reset", {"--reset"}, kErrorConnectionReset},
+                      FailureCase{"silent", {"--delay-ms", "10000"}, kErrorTimeout},
+                      FailureCase{"slow_drip", {"--drip-ms", "50"}, kErrorTimeout}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// Closing the session or the connection from another thread ends a running exchange at once,
+// long before its own deadline.
+TEST_F(HttpLayer, CloseFromAnotherThreadEndsARunningExchange) {
+    StationProcess station(m_folder.Path(), {"--delay-ms", "20000"});
+    for (const bool closeSession : {false, true}) {
+        SCOPED_TRACE(closeSession ? "session" : "connection");
+        CInternetSession session("Zephra");
+        auto connection = session.GetHttpConnection("127.0.0.1", station.Port());
+        auto request = connection->OpenRequest(kHttpVerbGet, "WX/livedata.txt", kPollFlags);
+        std::chrono::steady_clock::duration took{};
+        std::uint32_t error = 0;
+        std::thread exchange([&] {
+            const auto start = std::chrono::steady_clock::now();
+            try {
+                request->SendRequest();
+            } catch (const CInternetException& e) {
+                error = e.m_dwError;
+            }
+            took = std::chrono::steady_clock::now() - start;
+        });
+        std::this_thread::sleep_for(300ms);
+        if (closeSession) {
+            session.Close();
+            session.Close();  // a second close does nothing
+        } else {
+            connection->Close();
+        }
+        exchange.join();
+        EXPECT_EQ(error, kErrorOperationCancelled);
+        EXPECT_LT(took, 1500ms);
+        EXPECT_THROW(connection->OpenRequest(kHttpVerbGet, "WX/livedata.txt", kPollFlags),
+                     CInternetException);
+    }
+}
+
+}  // namespace
+}  // namespace zephra::platform
