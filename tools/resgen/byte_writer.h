@@ -27,8 +27,11 @@ inline void PutBe32(Bytes& out, std::uint32_t value) {
     PutU8(out, (value >> 8) & 0xFFu);
     PutU8(out, value & 0xFFu);
 }
+// One byte at a time: GCC 12 at -O3 mistakes a range insert here for an overflow.
 inline void PutText(Bytes& out, std::string_view text) {
-    out.insert(out.end(), text.begin(), text.end());
+    for (char c : text) {
+        out.push_back(static_cast<std::uint8_t>(c));
+    }
 }
 
 // Writes the bytes to the file, creating its folders; throws on failure.
