@@ -1,0 +1,286 @@
+// The poll cycle against the station simulator on loopback: one poll per outcome, the bytes
+// kept, the request sent, the order of polls and shut-down.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "core/monitor_state.h"
+#include "platform/http.h"
+#include "platform/paths.h"
+#include "polling/poll_cycle.h"
+#include "recording_doubles.h"
+#include "station_process.h"
+
+namespace zephra {
+namespace {
+
+using namespace std::chrono_literals;
+using test::StationProcess;
+
+std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+platform::InternetTimeouts ShortDeadline() {
+    platform::InternetTimeouts deadline;
+    deadline.connect = 1s;
+    deadline.exchange = 1s;
+    return deadline;
+}
+
+class PollTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::UseNoProxy();
+        setenv("XDG_CACHE_HOME", (m_folder.Path() / "cache").c_str(), 1);
+        m_scratch = platform::ScratchFilePath();
+        // An earlier reading, moved aside never.
+        WindState& state = m_records.state;
+        state.speed = 12;
+        state.lastSpeed = -1;
+        state.gust = 14;
+        state.peakGust = 18;
+        StoreReadingText(state.direction, "N");
+        StoreReadingText(state.date, "01/02/03");
+        StoreReadingText(state.time, "04:05");
+        StoreReadingText(state.peakGustTime, "03:00");
+    }
+
+    std::unique_ptr<PollCycle> MakeCycle(std::uint16_t port) {
+        return std::make_unique<PollCycle>(m_records, m_session, m_timers, m_alerts, m_scratch,
+                                           "127.0.0.1", port);
+    }
+
+    // One whole poll: open, poll, wait for its last step, close.
+    void PollOnceOn(std::uint16_t port) {
+        auto cycle = MakeCycle(port);
+        ASSERT_TRUE(cycle->OpenConnection());
+        cycle->StartPoll();
+        ASSERT_TRUE(m_timers.WaitForSet(1)) << "the poll did not end";
+        cycle->CloseConnection();
+    }
+
+    test::TempFolder m_folder;
+    std::filesystem::path m_scratch;
+    MonitorRecords m_records;
+    platform::CInternetSession m_session{"Zephra", 1, platform::kInternetOpenTypePreconfig,
+                                         ShortDeadline()};
+    test::RecordingTimers m_timers;
+    test::RecordingAlerts m_alerts;
+};
+
+struct Outcome {
+    const char* name;
+    std::vector<std::string> station;  // empty: nothing listens
+    std::int32_t speed;
+    std::int32_t lastSpeed;
+    bool readingTaken;  // the texts are this poll's
+    bool scratchReplaced;
+};
+
+void PrintTo(const Outcome& outcome, std::ostream* out) {
+    *out << outcome.name;
+}
+
+class PollOutcomes : public PollTest, public ::testing::WithParamInterface<Outcome> {};
+
+TEST_P(PollOutcomes, StateScratchFileAndNextPoll) {
+    const Outcome& c = GetParam();
+    std::filesystem::create_directories(m_scratch.parent_path());
+    WriteFile(m_scratch, "previous body");
+    std::unique_ptr<StationProcess> station;
+    std::uint16_t port = test::UnusedPort();
+    if (!c.station.empty()) {
+        station = std::make_unique<StationProcess>(m_folder.Path(), c.station);
+        port = station->Port();
+    }
+
+    PollOnceOn(port);
+
+    const WindState& state = m_records.state;
+    EXPECT_EQ(state.speed, c.speed);
+    EXPECT_EQ(state.lastSpeed, c.lastSpeed);
+    if (c.readingTaken) {
+        EXPECT_STRNE(state.direction, "N");
+        EXPECT_STRNE(state.date, "01/02/03");
+        EXPECT_GT(state.gust, 9);
+    } else {
+        EXPECT_STREQ(state.direction, "N");
+        EXPECT_STREQ(state.date, "01/02/03");
+        EXPECT_STREQ(state.time, "04:05");
+        EXPECT_STREQ(state.peakGustTime, "03:00");
+        EXPECT_EQ(state.gust, 14);
+        EXPECT_EQ(state.peakGust, 18);
+    }
+    const std::string scratch = FileBytes(m_scratch);
+    if (c.scratchReplaced) {
+        EXPECT_NE(scratch.find("Current=9\r\n"), std::string::npos) << scratch;
+    } else {
+        EXPECT_EQ(scratch, "previous body");
+    }
+    EXPECT_FALSE(m_alerts.Icons().empty()) << "the alert rules run after every poll";
+    using Arm = std::pair<unsigned, unsigned>;
+    EXPECT_EQ(m_timers.Set(), (std::vector<Arm>{{0u, 120000u}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PollOutcomes,
+    ::testing::Values(
+        Outcome{"fresh", {"--speed", "9"}, 9, -1, true, true},
+        Outcome{"stale", {"--speed", "9", "--stale-minutes", "30"}, -1, 9, true, true},
+        Outcome{"empty_body", {"--empty-body"}, -1, 12, false, false},
+        Outcome{"zero_led_body", {"--zero-led-body", "--speed", "9"}, -1, 12, false, false},
+        Outcome{"status_503", {"--status", "503"}, 12, -1, false, false},
+        Outcome{"redirect_not_followed", {"--redirect", "--speed", "9"}, 12, -1, false, false},
+        Outcome{"connection_refused", {}, -1, -1, false, false},
+        Outcome{"silent_server_hits_the_deadline", {"--delay-ms", "10000"}, -1, -1, false, false},
+        Outcome{"connection_reset", {"--reset"}, -1, -1, false, false}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A reading whose time the check ignores, followed by a comment line up to size bytes.
+std::string BodyOfSize(std::size_t size) {
+    std::string body =
+        "[Time]\r\nDate=01/02/03\r\nTime=04:05\r\n[Wind]\r\nCurrent=9\r\nwind direction=SW\r\n"
+        "[Gust]\r\ncurrent=11\r\nhigh=15\r\ntime high=03:30\r\n";
+    if (size > body.size() + 4) {
+        body += "; " + std::string(size - body.size() - 4, 'x') + "\r\n";
+    }
+    return body;
+}
+
+class ScratchBytes : public PollTest, public ::testing::WithParamInterface<std::size_t> {};
+
+// The scratch file holds exactly the bytes of the one read: all of a body up to 8191 bytes,
+// the first 8191 of a longer one.
+TEST_P(ScratchBytes, HoldExactlyTheBytesRead) {
+    const std::string body = BodyOfSize(GetParam());
+    const auto bodyFile = m_folder.Path() / "body.txt";
+    WriteFile(bodyFile, body);
+    StationProcess station(m_folder.Path(), {"--body-file", bodyFile.string()});
+    m_records.settings.CheckOldData = 0;
+
+    PollOnceOn(station.Port());
+
+    EXPECT_EQ(FileBytes(m_scratch), body.substr(0, 8191));
+    EXPECT_EQ(m_records.state.speed, 9);
+    EXPECT_STREQ(m_records.state.direction, "SW");
+    EXPECT_EQ(m_records.state.peakGust, 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScratchBytes, ::testing::Values(120, 8191, 8192, 9000));
+
+// The values come from the body this poll received, also when its copy cannot be written.
+TEST_F(PollTest, AnUnwritableScratchFileDoesNotCostTheReading) {
+    StationProcess station(m_folder.Path(), {"--speed", "9"});
+    WriteFile(m_folder.Path() / "blocker", "a file where the folder should be");
+    m_scratch = m_folder.Path() / "blocker" / "windlog.ini";
+
+    PollOnceOn(station.Port());
+
+    EXPECT_EQ(m_records.state.speed, 9);
+    EXPECT_EQ(m_records.state.lastSpeed, -1);
+    EXPECT_FALSE(std::filesystem::exists(m_scratch));
+}
+
+TEST_F(PollTest, TheServerReceivesTheTwoAddedHeadersAndAnEmptyUserAgent) {
+    StationProcess station(m_folder.Path(), {"--speed", "9"});
+    PollOnceOn(station.Port());
+
+    const auto requests = station.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].requestLine, "GET /WX/livedata.txt HTTP/1.1");
+    const auto& lines = requests[0].headerLines;
+    const auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("Accept: text/*"));
+    EXPECT_TRUE(has("User-Agent:"));
+    EXPECT_TRUE(has("Host: 127.0.0.1:" + std::to_string(station.Port())));
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find("Zephra"), std::string::npos) << line;
+        EXPECT_NE(line.rfind("If-", 0), 0u) << line;
+    }
+}
+
+// An options poll asked for during the 500 ms wait of a running poll waits for it; more asks
+// merge into the waiting poll. Each poll arms PollTimer at its end, on the one connection.
+TEST_F(PollTest, APollAskedForWhileOneRunsWaitsForIt) {
+    StationProcess station(m_folder.Path(), {"--speed", "9", "--delay-ms", "200"});
+    auto cycle = MakeCycle(station.Port());
+    ASSERT_TRUE(cycle->OpenConnection());
+    cycle->StartPoll();
+    ASSERT_TRUE(station.WaitForRequests(1));
+    std::this_thread::sleep_for(300ms);  // answered; the first poll is in its wait now
+    cycle->StartPoll();
+    cycle->StartPoll();
+    cycle->StartPoll();
+    ASSERT_TRUE(m_timers.WaitForSet(2));
+    std::this_thread::sleep_for(900ms);  // room for a third poll that must not come
+
+    using Arm = std::pair<unsigned, unsigned>;
+    EXPECT_EQ(m_timers.Set(), (std::vector<Arm>{{0u, 120000u}, {0u, 120000u}}));
+    const auto requests = station.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].active, 1);
+    EXPECT_EQ(requests[1].active, 1);
+    EXPECT_GE(requests[1].atMs - requests[0].atMs, 700) << "after the first poll's answer and wait";
+    EXPECT_EQ(requests[0].connection, requests[1].connection);
+    cycle->CloseConnection();
+}
+
+struct ShutDown {
+    const char* name;
+    std::vector<std::string> station;
+    std::chrono::milliseconds after;  // after the request arrived
+};
+
+void PrintTo(const ShutDown& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PollShutDown : public PollTest, public ::testing::WithParamInterface<ShutDown> {};
+
+// Closing stops a running poll at once, with the product's deadlines, and the poll then gives
+// up its remaining steps: no state change, no alert, no timer. Later asks start nothing.
+TEST_P(PollShutDown, StopsTheRunningPollPromptly) {
+    const ShutDown& c = GetParam();
+    StationProcess station(m_folder.Path(), c.station);
+    platform::CInternetSession session("Zephra");
+    PollCycle cycle(m_records, session, m_timers, m_alerts, m_scratch, "127.0.0.1", station.Port());
+    ASSERT_TRUE(cycle.OpenConnection());
+    cycle.StartPoll();
+    ASSERT_TRUE(station.WaitForRequests(1));
+    std::this_thread::sleep_for(c.after);
+
+    const auto start = std::chrono::steady_clock::now();
+    cycle.CloseConnection();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 300ms);
+
+    cycle.StartPoll();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(station.Requests().size(), 1u);
+    EXPECT_TRUE(m_timers.Set().empty());
+    EXPECT_TRUE(m_alerts.Icons().empty());
+    EXPECT_EQ(m_records.state.speed, 12);
+    EXPECT_FALSE(std::filesystem::exists(m_scratch));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PollShutDown,
+    ::testing::Values(ShutDown{"during_the_wait", {"--speed", "9"}, 150ms},
+                      ShutDown{"during_a_silent_exchange", {"--delay-ms", "20000"}, 100ms}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace zephra
