@@ -1,0 +1,131 @@
+#include <ctime>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "core/live_data.h"
+#include "core/text_scan.h"
+
+namespace zephra {
+
+namespace {
+
+struct SplitText {
+    std::string_view before;
+    std::string_view after;
+};
+
+// Everything before the first separator and everything after it; without a separator the
+// first part is empty and the second is the whole text.
+SplitText SplitAtFirst(std::string_view text, char separator) {
+    const std::size_t at = text.find(separator);
+    if (at == std::string_view::npos) {
+        return {std::string_view(), text};
+    }
+    return {text.substr(0, at), text.substr(at + 1)};
+}
+
+// The atoi rule: leading blanks, an optional sign, decimal digits. Saturates instead of
+// overflowing, so a huge digit string becomes a value the range checks below reject.
+std::int64_t AtoiRule(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    return LeadingDecimal(text);
+}
+
+bool FitsInt(std::int64_t value) {
+    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+}
+
+// now - age without overflow, whatever now and the stored limit are.
+std::int64_t SaturatingSubtract(std::int64_t now, std::int64_t age) {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    if (age > 0 && now < kMin + age) {
+        return kMin;
+    }
+    if (age < 0 && now > kMax + age) {
+        return kMax;
+    }
+    return now - age;
+}
+
+bool SameWallClock(const std::tm& a, const std::tm& b) {
+    return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday &&
+           a.tm_hour == b.tm_hour && a.tm_min == b.tm_min && a.tm_sec == b.tm_sec;
+}
+
+// mktime with the daylight-saving flag -1. In the hour repeated when daylight saving ends, the
+// C library's pick between the two instants depends on the conversions done before, so there
+// we take the later one, standard time, every time: a reading that may be current stays fresh.
+std::time_t LocalTime(const std::tm& fields) {
+    std::tm chosen = fields;
+    chosen.tm_isdst = -1;
+    const std::time_t first = std::mktime(&chosen);
+    if (first == static_cast<std::time_t>(-1) || chosen.tm_isdst < 0) {
+        return first;
+    }
+    std::tm other = fields;
+    other.tm_isdst = chosen.tm_isdst > 0 ? 0 : 1;
+    const std::time_t second = std::mktime(&other);
+    const bool repeatedHour = second != static_cast<std::time_t>(-1) && second != first &&
+                              other.tm_isdst >= 0 && other.tm_isdst != chosen.tm_isdst &&
+                              SameWallClock(other, chosen);
+    return repeatedHour && second > first ? second : first;
+}
+
+std::int64_t ReadingTimeOf(std::string_view date, std::string_view time) {
+    const SplitText monthAndRest = SplitAtFirst(date, '/');
+    const SplitText dayAndYear = SplitAtFirst(monthAndRest.after, '/');
+    // The station writes two-digit years of the 2000s.
+    const std::string yearText = "20" + std::string(dayAndYear.after);
+    const SplitText hourAndMinute = SplitAtFirst(time, ':');
+
+    const std::int64_t year = AtoiRule(yearText);
+    const std::int64_t month = AtoiRule(monthAndRest.before);
+    const std::int64_t day = AtoiRule(dayAndYear.before);
+    const std::int64_t hour = AtoiRule(hourAndMinute.before);
+    const std::int64_t minute = AtoiRule(hourAndMinute.after);
+
+    // Each field of struct tm is an int; a value that does not fit could never be a time on
+    // the 32-bit clock anyway.
+    const std::int64_t tmYear = year - 1900;
+    const std::int64_t tmMonth = month - 1;
+    if (!FitsInt(tmYear) || !FitsInt(tmMonth) || !FitsInt(day) || !FitsInt(hour) ||
+        !FitsInt(minute)) {
+        return -1;
+    }
+    std::tm fields{};
+    fields.tm_year = static_cast<int>(tmYear);
+    fields.tm_mon = static_cast<int>(tmMonth);
+    fields.tm_mday = static_cast<int>(day);
+    fields.tm_hour = static_cast<int>(hour);
+    fields.tm_min = static_cast<int>(minute);
+    fields.tm_sec = 0;
+    const std::time_t result = LocalTime(fields);
+    if (result < 0 || result > std::numeric_limits<std::int32_t>::max()) {
+        return -1;  // also mktime's own failure, which is -1
+    }
+    return static_cast<std::int64_t>(result);
+}
+
+}  // namespace
+
+std::int64_t ReadingTime(const char* date, const char* time) {
+    return ReadingTimeOf(date ? std::string_view(date) : std::string_view(),
+                         time ? std::string_view(time) : std::string_view());
+}
+
+bool IsReadingFresh(const WindState& state, const MonitorSettings& settings, std::int64_t now) {
+    if (settings.CheckOldData == 0) {
+        return true;
+    }
+    const std::int64_t reading =
+        ReadingTimeOf(ReadingTextView(state.date), ReadingTextView(state.time));
+    const std::int64_t limit = SaturatingSubtract(now, std::int64_t{settings.OldDataLimit} * 60);
+    // Exactly OldDataLimit minutes old is still fresh; -1 is always stale.
+    return !(limit > reading);
+}
+
+}  // namespace zephra
