@@ -90,11 +90,11 @@ bool DecodeImage(const Bytes& in, std::size_t offset, std::size_t length, IcoIma
     for (std::size_t row = 0; row < h; ++row) {
         const std::size_t y = h - 1 - row;  // stored bottom-up
         for (std::size_t x = 0; x < w; ++x) {
-            const std::uint8_t packed = in.U8(xorAt + row * xorStride + x * bits / 8);
+            const unsigned packed = in.U8(xorAt + row * xorStride + x * bits / 8);
             const auto shift = static_cast<unsigned>(8 - bits * (1 + x % perByte));
             const auto index = static_cast<std::uint8_t>((packed >> shift) & ((1u << bits) - 1));
             const auto masked = static_cast<std::uint8_t>(
-                (in.U8(andAt + row * andStride + x / 8) >> (7 - x % 8)) & 1u);
+                (unsigned{in.U8(andAt + row * andStride + x / 8)} >> (7 - x % 8)) & 1u);
             const std::size_t at = y * w + x;
             image.indices[at] = index;
             image.mask[at] = masked;

@@ -138,7 +138,7 @@ std::string MakeWindowsResourceScript() {
     std::ostringstream rc;
     rc << "// Written by tools/resgen from the tables in resources/; regenerate, do not edit.\n"
        << "// The combo box's list is filled from the same tables at run time.\n"
-       << "#include <windows.h>\n#include <commctrl.h>\n\n"
+       << "#include <winuser.rh>\n#include <commctrl.rh>\n#include <winnt.rh>\n\n"
        << "LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US\n\n";
     for (const res::IconGroupInfo& info : res::kIconGroups) {
         rc << info.id << " ICON \"icons/" << info.id << ".ico\"\n";

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -184,6 +186,14 @@ TEST(IcoReader, RefusesWhatIsNotAnIcon) {
     const std::uint8_t truncated[] = {0, 0, 1, 0,  1, 0, 16, 16, 16, 0, 1,
                                       0, 4, 0, 40, 1, 0, 0,  22, 0,  0, 0};
     EXPECT_FALSE(ParseIco(truncated, &error));
+    // Every cut-short copy of a real two-image file is refused, never read past its end.
+    std::ifstream in(std::string(ZEPHRA_RESOURCE_DIR) + "/icons/128.ico", std::ios::binary);
+    const std::vector<std::uint8_t> whole{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(ParseIco(whole));
+    for (std::size_t length = 0; length < whole.size(); ++length) {
+        EXPECT_FALSE(ParseIco(std::span(whole.data(), length))) << length << " bytes";
+    }
 }
 
 }  // namespace
