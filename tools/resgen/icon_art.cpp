@@ -33,6 +33,13 @@ int CentredTop(const Glyph& glyph) {
     return (kTrayEdge - glyph.Height()) / 2;
 }
 
+// One glyph in one colour, centred in a tray-sized picture.
+Canvas GlyphPicture(const Glyph& glyph, int colour) {
+    Canvas canvas(kTrayEdge);
+    StampCentred(canvas, glyph, CentredTop(glyph), colour);
+    return canvas;
+}
+
 // Even-odd test of a point against a closed polygon.
 bool InPolygon(const std::vector<std::pair<double, double>>& polygon, double px, double py) {
     bool inside = false;
@@ -70,31 +77,15 @@ Canvas SpeedPicture(int speed) {
     if (speed < 0 || speed > zephra::res::kHighestNumberedSpeed) {
         throw std::out_of_range("no picture for that speed");
     }
-    Canvas canvas(kTrayEdge);
     const int colour = speed < zephra::res::kFirstRedSpeed ? kBlue : kRed;
     if (speed < 10) {
-        const Glyph glyph = LargeDigit(speed);
-        StampCentred(canvas, glyph, CentredTop(glyph), colour);
-    } else {
-        const Glyph tens = SmallDigit(speed / 10);
-        const Glyph units = SmallDigit(speed % 10);
-        Stamp(canvas, tens, 0, CentredTop(tens), colour);
-        Stamp(canvas, units, tens.Width() + 1, CentredTop(units), colour);
+        return GlyphPicture(LargeDigit(speed), colour);
     }
-    return canvas;
-}
-
-Canvas ExclamationPicture() {
     Canvas canvas(kTrayEdge);
-    const Glyph glyph = ExclamationMark();
-    StampCentred(canvas, glyph, CentredTop(glyph), kRed);
-    return canvas;
-}
-
-Canvas QuestionPicture() {
-    Canvas canvas(kTrayEdge);
-    const Glyph glyph = LargeQuestionMark();
-    StampCentred(canvas, glyph, CentredTop(glyph), kRed);
+    const Glyph tens = SmallDigit(speed / 10);
+    const Glyph units = SmallDigit(speed % 10);
+    Stamp(canvas, tens, 0, CentredTop(tens), colour);
+    Stamp(canvas, units, tens.Width() + 1, CentredTop(units), colour);
     return canvas;
 }
 
@@ -156,20 +147,6 @@ Canvas WindsurferPicture(int size) {
     return canvas;
 }
 
-Canvas LettersSWPicture() {
-    Canvas canvas(kTrayEdge);
-    const Glyph glyph = LettersSW();
-    StampCentred(canvas, glyph, CentredTop(glyph), kBlue);
-    return canvas;
-}
-
-Canvas WordTimePicture() {
-    Canvas canvas(kTrayEdge);
-    const Glyph glyph = WordTime();
-    StampCentred(canvas, glyph, CentredTop(glyph), kBlack);
-    return canvas;
-}
-
 std::vector<IconGroupArt> DrawAllIcons() {
     namespace res = zephra::res;
     std::vector<IconGroupArt> groups;
@@ -181,9 +158,9 @@ std::vector<IconGroupArt> DrawAllIcons() {
             art.images.push_back(
                 SpeedPicture(static_cast<int>(speed - res::kSpeedIconGroups.begin())));
         } else if (info.id == res::kIconTooStrong) {
-            art.images.push_back(ExclamationPicture());
+            art.images.push_back(GlyphPicture(ExclamationMark(), kRed));
         } else if (info.id == res::kIconNoReading) {
-            art.images.push_back(QuestionPicture());
+            art.images.push_back(GlyphPicture(LargeQuestionMark(), kRed));
         } else if (info.id == res::kIconStartup) {
             art.images.push_back(WindsurferPicture(16));
         } else if (info.id == res::kIconMainFrame) {
@@ -192,9 +169,9 @@ std::vector<IconGroupArt> DrawAllIcons() {
         } else if (info.id == res::kIconAbout) {
             art.images.push_back(WindsurferPicture(32));
         } else if (info.id == res::kIconLettersSW) {
-            art.images.push_back(LettersSWPicture());
+            art.images.push_back(GlyphPicture(LettersSW(), kBlue));
         } else if (info.id == res::kIconWordTime) {
-            art.images.push_back(WordTimePicture());
+            art.images.push_back(GlyphPicture(WordTime(), kBlack));
         } else if (info.id == res::kIconBlank || info.id == res::kIconSpare) {
             art.images.emplace_back(info.sizes[0]);
         } else {

@@ -7,12 +7,8 @@
 
 namespace zephra::resgen {
 
-Canvas SpeedPicture(int speed);  // 0 to 40: the number, blue up to 14, red from 15
-Canvas ExclamationPicture();
-Canvas QuestionPicture();
+Canvas SpeedPicture(int speed);      // 0 to 40: the number, blue up to 14, red from 15
 Canvas WindsurferPicture(int size);  // 16 or 32
-Canvas LettersSWPicture();
-Canvas WordTimePicture();
 
 struct IconGroupArt {
     int id;

@@ -26,6 +26,11 @@ std::uint32_t Le(const std::vector<std::uint8_t>& b, std::size_t at, int bytes) 
     return v;
 }
 
+std::vector<std::uint8_t> LoadSound(const BuiltInSound& sound) {
+    return ReadAll(std::string(ZEPHRA_RESOURCE_DIR) + "/sounds/" + std::string(sound.resourceName) +
+                   ".wav");
+}
+
 std::string Tag(const std::vector<std::uint8_t>& b, std::size_t at) {
     return {b.begin() + static_cast<std::ptrdiff_t>(at),
             b.begin() + static_cast<std::ptrdiff_t>(at + 4)};
@@ -48,8 +53,7 @@ std::vector<double> Samples(const std::vector<std::uint8_t>& file, int bits) {
 TEST(SoundFiles, HeadersAndSizesMatchTheTable) {
     for (const BuiltInSound& sound : kBuiltInSounds) {
         SCOPED_TRACE(std::string(sound.resourceName));
-        const auto file = ReadAll(std::string(ZEPHRA_RESOURCE_DIR) + "/sounds/" +
-                                  std::string(sound.resourceName) + ".wav");
+        const auto file = LoadSound(sound);
         ASSERT_EQ(file.size(), sound.fileSize);
         const std::uint32_t blockAlign = sound.bitsPerSample / 8u;
         EXPECT_EQ(Tag(file, 0), "RIFF");
@@ -71,8 +75,7 @@ TEST(SoundFiles, HeadersAndSizesMatchTheTable) {
 TEST(SoundFiles, AudibleWithoutClippingOrClicks) {
     for (const BuiltInSound& sound : kBuiltInSounds) {
         SCOPED_TRACE(std::string(sound.resourceName));
-        const auto file = ReadAll(std::string(ZEPHRA_RESOURCE_DIR) + "/sounds/" +
-                                  std::string(sound.resourceName) + ".wav");
+        const auto file = LoadSound(sound);
         ASSERT_EQ(file.size(), sound.fileSize);
         const std::vector<double> samples = Samples(file, sound.bitsPerSample);
         double peak = 0;
