@@ -90,10 +90,12 @@ std::int64_t ReadingTimeOf(std::string_view date, std::string_view time) {
 
     // Each field of struct tm is an int; a value that does not fit could never be a time on
     // the 32-bit clock anyway.
+    if (!FitsInt(year) || !FitsInt(month) || !FitsInt(day) || !FitsInt(hour) || !FitsInt(minute)) {
+        return -1;
+    }
     const std::int64_t tmYear = year - 1900;
     const std::int64_t tmMonth = month - 1;
-    if (!FitsInt(tmYear) || !FitsInt(tmMonth) || !FitsInt(day) || !FitsInt(hour) ||
-        !FitsInt(minute)) {
+    if (!FitsInt(tmYear) || !FitsInt(tmMonth)) {
         return -1;
     }
     std::tm fields{};
@@ -124,7 +126,10 @@ bool IsReadingFresh(const WindState& state, const MonitorSettings& settings, std
     const std::int64_t reading =
         ReadingTimeOf(ReadingTextView(state.date), ReadingTextView(state.time));
     const std::int64_t limit = SaturatingSubtract(now, std::int64_t{settings.OldDataLimit} * 60);
-    // Exactly OldDataLimit minutes old is still fresh; -1 is always stale.
+    if (reading == -1) {
+        return false;  // also with a stored limit so large that now minus it lies before 1970
+    }
+    // Exactly OldDataLimit minutes old is still fresh.
     return !(limit > reading);
 }
 
