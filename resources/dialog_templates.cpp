@@ -80,20 +80,18 @@ constexpr std::array<ControlTemplate, 13> kAboutControls = {{
      119,
      8,
      {.startsGroup = true, .noPrefix = true}},
-    {kIdcNone, K::Static, "Freeware by Tollaby Software. All rights reserved.", 99, 25, 148, 8,
-     kLabel},
+    {kIdcNone, K::Static, "Freeware by Tollaby Software", 99, 25, 148, 8, kLabel},
     {kIdcNone, K::Static,
      "Comments, suggestions and bug reports are welcome: please write to "
      "zephra@tollaby.example.com.",
      7, 207, 264, 18, kLabel},
     {kIdcNone, K::Static,
      "I wrote Zephra so that I could see from my desk whether it was worth taking the board "
-     "down to the lake. I hope it saves you a few wasted trips as well, and brings you to "
-     "the water on the good days. See you out there!",
+     "down to the lake. I hope it saves you a few wasted trips too. See you on the water!",
      7, 164, 264, 26, kLabel},
     {kIdcNone, K::Static,
-     "Zephra monitors the wind conditions on the lake as they are reported by the weather "
-     "station on the data provider's web site.",
+     "Zephra monitors the wind conditions on the lake as reported by the weather station on "
+     "the data provider's web site.",
      7, 46, 264, 18, kLabel},
     {kIdcNone, K::Static,
      "When Zephra is first started, a windsurfer icon will be displayed in the system tray on "
@@ -110,8 +108,7 @@ constexpr std::array<ControlTemplate, 13> kAboutControls = {{
      "be displayed in a \"tool tip\" window.  This window shows the direction and the peak "
      "gust information in addition to the current wind speed.",
      7, 133, 264, 28, kLabel},
-    {kIdcNone, K::Static,
-     "Many thanks to the data provider for making the station's readings available.", 7, 194, 264,
+    {kIdcNone, K::Static, "Many thanks to the data provider for sharing its readings.", 7, 194, 264,
      11, kLabel},
     {kIdcNone, K::Static,
      "Interested? Write to boards@tollaby.example.com and put \"Board\" in the subject.", 41, 282,
