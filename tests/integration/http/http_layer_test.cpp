@@ -82,7 +82,9 @@ struct BodyCase {
     std::size_t bodySize;
 };
 
-void PrintTo(const BodyCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BodyCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class HttpAnswers : public HttpLayer, public ::testing::WithParamInterface<BodyCase> {};
 
@@ -112,7 +114,9 @@ struct FailureCase {
     std::uint32_t error;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class HttpFailures : public ::testing::TestWithParam<FailureCase> {};
 
