@@ -1,0 +1,518 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the applet in a real tray: trayer (XEmbed) or xfce4-panel's notification
+area (StatusNotifierItem), under Xvfb, against the station simulator.
+
+    tray_tests.py --host xembed|sni --applet PATH --station PATH --icons DIR --port N TEST
+
+The applet must have been built for 127.0.0.1:N with a short poll interval.
+"""
+
+import argparse
+import os
+import re
+import signal
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import (  # noqa: E402
+    SCREEN,
+    TRAY_AREA,
+    Failure,
+    Session,
+    find_icon,
+    icon_mismatches,
+    log,
+    main_guard,
+    read_ico,
+    wait_for,
+)
+
+STARTUP_ICON, NO_READING_ICON, BLANK_ICON = 131, 132, 157
+MENU_LABELS = ["About Zephra", "Options...", "View Velmar page", "-", "Exit"]
+
+
+def icon_for_speed(speed):
+    if 0 <= speed <= 18:
+        return 109 + speed
+    if speed in (19, 20):
+        return 110 + speed
+    if 21 <= speed <= 41:
+        return 112 + speed
+    return NO_READING_ICON
+
+
+class Station:
+    def __init__(self, session, path, port):
+        self.session = session
+        self.control = os.path.join(session.dir, "station.control")
+        self.requests = os.path.join(session.dir, "station-requests.txt")
+        self.set(speed=7)
+        self.proc = session.spawn(
+            "station",
+            [path, "--port", str(port), "--control-file", self.control, "--log", self.requests],
+        )
+        wait_for(
+            f"the station on port {port}",
+            lambda: "listening on" in self.proc.log_text() or not self.proc.alive(),
+            20,
+        )
+        if not self.proc.alive():
+            raise Failure("the station did not start: " + self.proc.log_text())
+
+    def set(self, **values):
+        # Replaced whole, so a request never reads half a file.
+        text = "".join(f"{k.replace('_', '-')}={v}\n" for k, v in values.items())
+        temporary = self.control + ".new"
+        with open(temporary, "w") as f:
+            f.write(text)
+        os.replace(temporary, self.control)
+        log(f"station: {text.strip().replace(chr(10), ', ')}")
+
+    def served(self):
+        try:
+            return open(self.requests, errors="replace").read().count("GET /WX/livedata.txt")
+        except OSError:
+            return 0
+
+    def await_polls(self, count, timeout=30):
+        """Waits until count more polls have arrived: the first of them already saw what set()
+        wrote, since a request is logged before the control file is read for it."""
+        target = self.served() + count
+        wait_for(f"{count} more poll(s) at the station", lambda: self.served() >= target, timeout)
+
+
+class Tray:
+    """The applet's icon as the tray host draws it, compared pixel by pixel with our .ico files."""
+
+    def __init__(self, session, icons_dir):
+        self.session = session
+        self.icons_dir = icons_dir
+        self.images = {}
+        self.pos = None
+
+    def image(self, group):
+        if group not in self.images:
+            self.images[group] = read_ico(os.path.join(self.icons_dir, f"{group}.ico"))
+        return self.images[group]
+
+    def park_mouse(self):
+        # A hovered icon is drawn over a highlight; keep the pointer away from the tray.
+        self.session.run(["xdotool", "mousemove", str(SCREEN[0] - 2), str(SCREEN[1] - 2)])
+
+    def shows(self, group, shot=None):
+        shot = shot or self.session.screenshot()
+        image = self.image(group)
+        if self.pos and icon_mismatches(shot, *self.pos, image) == 0:
+            return True
+        if all(p is None for p in image):
+            return False  # a blank icon can only be judged where the icon was seen
+        found = find_icon(shot, image, TRAY_AREA)
+        if found:
+            if found != self.pos:
+                log(f"icon {group} found at {found}")
+            self.pos = found
+            return True
+        return False
+
+    def wait_shows(self, group, timeout=30):
+        try:
+            wait_for(f"the tray to show icon {group}", lambda: self.shows(group), timeout, interval=0.1)
+        except Failure:
+            log(f"screen saved in {self.save('failure')}")
+            raise
+        log(f"tray shows icon {group} at {self.pos}")
+
+    def wait_gone(self, timeout=20):
+        """Until the icon's place shows nothing but background."""
+        wait_for("the icon to leave the tray", lambda: self.shows(BLANK_ICON), timeout, interval=0.05)
+
+    def steady(self, group, seconds):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if not self.shows(group):
+                self.save("unsteady")
+                raise Failure(f"icon {group} did not stay in the tray for {seconds} s")
+            time.sleep(0.1)
+        log(f"tray kept icon {group} for {seconds} s")
+
+    def centre(self):
+        return (self.pos[0] + 8, self.pos[1] + 8)
+
+    def save(self, name):
+        path = os.path.join(self.session.dir, f"{name}.ppm")
+        self.session.screenshot().save_ppm(path)
+        return path
+
+
+class World:
+    def __init__(self, args, session):
+        self.args = args
+        self.s = session
+        self.tray = Tray(session, args.icons)
+        self.station = None
+        self.applet = None
+        self.url = f"http://127.0.0.1:{args.port}/WX/wind.htm"
+
+    def start(self, host=True, sound=False, **station):
+        self.s.start_xvfb()
+        if self.args.host == "sni":
+            self.s.start_bus()
+            if host:
+                self.s.start_xfce_panel()
+        elif host:
+            self.s.start_trayer()
+        if sound:
+            self.s.start_pulse()
+            self.s.start_recorder()
+        self.station = Station(self.s, self.args.station, self.args.port)
+        if station:
+            self.station.set(**station)
+        self.tray.park_mouse()
+        self.applet = self.s.spawn("applet", [self.args.applet])
+        log(f"applet started, pid {self.applet.pid}")
+
+    def assert_running(self):
+        if not self.applet.alive():
+            raise Failure(f"the applet ended with code {self.applet.popen.returncode}")
+
+    # --- the StatusNotifierItem side
+
+    def item(self):
+        items = wait_for("the applet's StatusNotifierItem", self.s.registered_items, 20)
+        service, _, path = items[0].partition("/")
+        return service, "/" + path
+
+    def sni_property(self, name):
+        service, path = self.item()
+        return self.s.dbus_property(service, path, "org.kde.StatusNotifierItem", name)
+
+    def sni_tooltip(self):
+        # (<('', @a(iiay) [], 'title', 'text')>,): Qt puts the tooltip into the title.
+        out = self.sni_property("ToolTip")
+        texts = re.findall(r"'((?:[^'\\]|\\.)*)'", out)
+        return " ".join(t for t in texts if t)
+
+    def sni_menu(self):
+        service, _ = self.item()
+        path = re.search(r"objectpath '([^']*)'", self.sni_property("Menu")).group(1)
+        layout = self.s.gdbus_call(service, path, "com.canonical.dbusmenu.GetLayout", "0", "-1", "[]")
+        entries = []
+        for ident, props in re.findall(r"<\((\d+), \{([^}]*)\}, ", layout):
+            if "'visible': <false>" in props:
+                continue
+            if "'type': <'separator'>" in props:
+                entries.append(("-", int(ident)))
+                continue
+            label = re.search(r"'label': <'((?:[^'\\]|\\.)*)'>", props)
+            entries.append((label.group(1) if label else "?", int(ident)))
+        return service, path, entries
+
+
+def check_tooltip(world, expected):
+    """SNI: the exact text from the item. XEmbed: Qt's own tooltip window has to appear on hover;
+    its text cannot be read back without OCR, so it is saved for the eye instead."""
+    if world.args.host == "sni":
+        wait_for(
+            f"the tooltip {expected!r}",
+            lambda: re.fullmatch(expected, world.sni_tooltip()),
+            10,
+        )
+        log(f"tooltip: {world.sni_tooltip()!r}")
+        return
+    tray, s = world.tray, world.s
+    before = s.screenshot()
+    x, y = tray.centre()
+    s.run(["xdotool", "mousemove", str(x), str(y)])
+
+    def tooltip_drawn():
+        shot = s.screenshot()
+        changed = [
+            (i, j)
+            for j in range(30, SCREEN[1], 2)
+            for i in range(0, SCREEN[0], 2)
+            if shot.px(i, j) != before.px(i, j)
+        ]
+        return changed
+
+    changed = wait_for("a tooltip window on hover", tooltip_drawn, 10)
+    path = tray.save("tooltip")
+    ys = [c[1] for c in changed]
+    log(f"a tooltip is drawn (rows {min(ys)} to {max(ys)}); saved in {path}")
+    tray.park_mouse()
+    wait_for("the tooltip to go", lambda: not tooltip_drawn(), 15)
+
+
+def test_icons(world):
+    """The start-up icon with "Obtaining data...", then each kind of reading as its icon."""
+    # The first answer is held back, so that the start-up icon stays long enough to be judged.
+    world.start(speed=7, delay_ms=10000)
+    tray = world.tray
+    tray.wait_shows(STARTUP_ICON, 20)
+    started_at = time.monotonic()
+    check_tooltip(world, re.escape("Obtaining data..."))
+    if not tray.shows(STARTUP_ICON):
+        raise Failure("the start-up icon left before its first poll could have ended")
+    log(f"start-up icon and tooltip judged {time.monotonic() - started_at:.1f} s after it appeared")
+    world.station.set(speed=7)
+    tray.wait_shows(icon_for_speed(7), 30)
+    if world.args.host == "sni":
+        check_tooltip(world, r"\w+ at 7, Gust \d+, Peak Gust: \d+ at \d\d:\d\d")
+
+    for speed in (23, 55):  # both flash, so each is caught in its on phase
+        world.station.set(speed=speed)
+        tray.wait_shows(icon_for_speed(min(speed, 41)), 30)
+    if world.args.host == "sni":
+        check_tooltip(world, r"\w+ at 41, Gust \d+, Peak Gust: \d+ at \d\d:\d\d")
+
+    world.station.set(speed=7, stale_minutes=60)
+    tray.wait_shows(NO_READING_ICON, 30)
+    if world.args.host == "sni":
+        check_tooltip(world, r"Last reading on \d\d/\d\d/\d\d at \d\d:\d\d: \w+ at 7")
+
+    world.station.set(speed=9)
+    tray.wait_shows(icon_for_speed(9), 30)
+    tip = world.sni_tooltip() if world.args.host == "sni" else None
+    world.station.set(speed=12, status=503)
+    world.station.await_polls(2)
+    time.sleep(1.5)  # the end of the second refused poll
+    tray.steady(icon_for_speed(9), 2)
+    if tip is not None and world.sni_tooltip() != tip:
+        raise Failure(f"the tooltip changed after 503: {world.sni_tooltip()!r}, was {tip!r}")
+    world.assert_running()
+
+
+def test_flash(world):
+    """Above FlashLimit the speed icon alternates with the blank one; it stops with the wind."""
+    world.start(speed=7)
+    tray = world.tray
+    tray.wait_shows(icon_for_speed(7), 30)
+    world.station.set(speed=23)
+    tray.wait_shows(icon_for_speed(23), 30)
+    on, off = icon_for_speed(23), BLANK_ICON
+    flips = []
+    for _ in range(2):
+        tray.wait_shows(off, 5)
+        flips.append(time.monotonic())
+        tray.wait_shows(on, 5)
+        flips.append(time.monotonic())
+    periods = [b - a for a, b in zip(flips, flips[1:])]
+    log("flash phases about " + ", ".join(f"{p:.2f}" for p in periods) + " s")
+    world.station.set(speed=7)
+    tray.wait_shows(icon_for_speed(7), 30)
+    tray.steady(icon_for_speed(7), 4)  # four flash ticks would have blanked it
+    world.assert_running()
+
+
+def test_sound(world):
+    """The alert sound plays above SoundLimit (17) and not at it."""
+    world.start(sound=True, speed=17)
+    tray, station, s = world.tray, world.station, world.s
+    tray.wait_shows(icon_for_speed(17), 30)
+    quiet_from = s.recorded_bytes()
+    station.await_polls(2)
+    time.sleep(2.5)
+    quiet = s.loudest(quiet_from, s.recorded_bytes())
+    log(f"at 17: loudest sample {quiet}")
+    if quiet > 64:
+        raise Failure(f"a sound was heard at speed 17 (peak {quiet})")
+
+    loud_from = s.recorded_bytes()
+    station.set(speed=18)
+    tray.wait_shows(icon_for_speed(18), 30)
+    wait_for("the alert sound", lambda: s.loudest(loud_from, s.recorded_bytes()) > 2000, 15)
+    log(f"at 18: loudest sample {s.loudest(loud_from, s.recorded_bytes())}")
+
+    station.set(speed=17)
+    tray.wait_shows(icon_for_speed(17), 30)
+    station.await_polls(1)
+    time.sleep(3)  # the alarm of the last loud poll dies away
+    quiet_from = s.recorded_bytes()
+    station.await_polls(2)
+    time.sleep(2.5)
+    quiet = s.loudest(quiet_from, s.recorded_bytes())
+    log(f"back at 17: loudest sample {quiet}")
+    if quiet > 64:
+        raise Failure(f"a sound was heard after the wind fell to 17 (peak {quiet})")
+    world.assert_running()
+
+
+def xembed_menu_rows(world):
+    """Right-clicks the icon and walks the menu with the keyboard: the rows (y) that the
+    highlight takes, one per item that can be chosen, and the menu's extent."""
+    tray, s = world.tray, world.s
+    before = s.screenshot()
+    x, y = tray.centre()
+    s.run(["xdotool", "mousemove", str(x), str(y), "click", "3"])
+    s.run(["xdotool", "mousemove", str(SCREEN[0] - 2), str(SCREEN[1] - 2)])
+
+    def changed_rows(shot, reference):
+        return sorted({j for j in range(30, SCREEN[1]) for i in range(0, SCREEN[0], 3)
+                       if shot.px(i, j) != reference.px(i, j)})
+
+    menu_rows = wait_for("the tray menu", lambda: changed_rows(s.screenshot(), before), 10)
+    time.sleep(0.5)
+    opened = s.screenshot()
+    menu_rows = changed_rows(opened, before)
+    world.s.screenshot().save_ppm(os.path.join(s.dir, "menu.ppm"))
+    highlights = []
+    for _ in range(6):
+        s.run(["xdotool", "key", "Down"])
+        time.sleep(0.4)
+        rows = changed_rows(s.screenshot(), opened)
+        centre = (min(rows) + max(rows)) / 2 if rows else None
+        highlights.append(centre)
+    return menu_rows, highlights
+
+
+def test_menu(world):
+    """The tray menu: about, options, wind page, a separator, exit; the wind page is opened
+    with the desktop's opener; Exit takes the icon away and ends the program with code 0."""
+    world.start(speed=7)
+    tray, s = world.tray, world.s
+    tray.wait_shows(icon_for_speed(7), 30)
+
+    if world.args.host == "sni":
+        service, path, entries = world.sni_menu()
+        labels = [label for label, _ in entries]
+        log(f"exported menu: {labels}")
+        if labels != MENU_LABELS:
+            raise Failure(f"menu is {labels}, expected {MENU_LABELS}")
+        ids = dict(entries)
+        # Through the host's own menu: right-click the icon, walk down to the wind page.
+        x, y = tray.centre()
+        s.run(["xdotool", "mousemove", str(x), str(y), "click", "3"])
+        time.sleep(1.5)
+        tray.save("menu")
+        s.run(["xdotool", "key", "Down", "Down", "Down", "Return"])
+        wait_for("the wind page to be opened", lambda: world.url in s.opened(), 10)
+        log(f"opened through the panel's menu: {s.opened()}")
+        tray.park_mouse()
+        time.sleep(1)
+        tray.wait_shows(icon_for_speed(7), 10)
+        s.gdbus_call(service, path, "com.canonical.dbusmenu.Event", "--", str(ids["Exit"]), "clicked",
+                     "<0>", "0")
+    else:
+        menu_rows, highlights = xembed_menu_rows(world)
+        log(f"menu spans rows {menu_rows[0]} to {menu_rows[-1]}; highlight at {highlights}")
+        items = []
+        for h in highlights:
+            if h is None or (items and abs(h - items[0]) < 1):
+                break
+            items.append(h)
+        if len(items) != 4:
+            raise Failure(f"the menu has {len(items)} items to choose, expected 4 ({highlights})")
+        gaps = [b - a for a, b in zip(items, items[1:])]
+        if not (gaps[0] == gaps[1] and gaps[2] > gaps[0]):
+            raise Failure(f"no separator between the third and the fourth item (gaps {gaps})")
+        log(f"four items, the last set apart by a separator (gaps {gaps})")
+        s.run(["xdotool", "key", "Escape"])
+        time.sleep(1)
+        menu_rows, _ = xembed_menu_rows(world)  # leaves the highlight on the second item again
+        s.run(["xdotool", "key", "Up", "Up", "Up", "Up", "Up", "Down", "Down", "Return"])
+        # Up wraps: five Ups from "Options..." land on "Options..."; two Downs on the wind page.
+        wait_for("the wind page to be opened", lambda: world.url in s.opened(), 10)
+        log(f"opened: {s.opened()}")
+        time.sleep(1)
+        xembed_menu_rows(world)
+        s.run(["xdotool", "key", "End", "Return"])
+
+    # Exit
+    gone_while_running = None
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        alive = world.applet.alive()
+        if tray.shows(BLANK_ICON):
+            gone_while_running = alive
+            break
+        time.sleep(0.02)
+    if gone_while_running is None:
+        raise Failure("the icon stayed in the tray after Exit")
+    code = world.applet.popen.wait(20)
+    log(f"icon gone {'while the applet still ran' if gone_while_running else 'after the applet ended'}; exit code {code}")
+    if code != 0:
+        raise Failure(f"the applet ended with code {code} after Exit")
+    if world.args.host == "sni":
+        wait_for("the item to leave the watcher", lambda: not world.s.registered_items(), 10)
+    if s.opened() != [world.url]:
+        raise Failure(f"the opener was called with {s.opened()}, expected only {world.url}")
+
+
+def test_double_click(world):
+    """A left double-click opens the wind page; a single click does nothing."""
+    world.start(speed=7)
+    tray, s = world.tray, world.s
+    tray.wait_shows(icon_for_speed(7), 30)
+    x, y = tray.centre()
+    s.run(["xdotool", "mousemove", str(x), str(y), "click", "1"])
+    time.sleep(2)
+    if s.opened():
+        raise Failure(f"a single click opened {s.opened()}")
+    s.run(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"])
+    wait_for("the wind page to be opened", lambda: s.opened(), 10)
+    time.sleep(1.5)
+    if s.opened() != [world.url]:
+        raise Failure(f"the opener was called with {s.opened()}, expected once {world.url}")
+    log(f"opened: {s.opened()}")
+    tray.park_mouse()
+    world.assert_running()
+
+
+def test_late_host(world):
+    """A tray that starts five seconds after the applet still gets the icon."""
+    world.start(host=False, speed=7)
+    time.sleep(5)
+    world.assert_running()
+    world.s.start_trayer()
+    world.tray.wait_shows(icon_for_speed(7), 30)
+
+
+def test_host_restart(world):
+    """When the tray goes away and comes back, so does the icon."""
+    world.start(speed=7)
+    tray, s = world.tray, world.s
+    tray.wait_shows(icon_for_speed(7), 30)
+    s.stop(s.trayer, signal.SIGKILL)
+    wait_for("trayer's panel to go", lambda: '"panel" "trayer"' not in s.window_tree(), 10)
+    tray.pos = None
+    if tray.shows(icon_for_speed(7)):
+        raise Failure("the icon is still drawn with no tray")
+    time.sleep(2)
+    world.assert_running()
+    s.start_trayer()
+    tray.wait_shows(icon_for_speed(7), 30)
+    world.assert_running()
+
+
+TESTS = {
+    "icons": test_icons,
+    "flash": test_flash,
+    "sound": test_sound,
+    "menu": test_menu,
+    "double_click": test_double_click,
+    "late_host": test_late_host,
+    "host_restart": test_host_restart,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--host", choices=("xembed", "sni"), required=True)
+    parser.add_argument("--applet", required=True)
+    parser.add_argument("--station", required=True)
+    parser.add_argument("--icons", required=True)
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("test", choices=sorted(TESTS))
+    args = parser.parse_args()
+    args.applet, args.station, args.icons = map(os.path.abspath, (args.applet, args.station, args.icons))
+
+    def run():
+        with Session(f"{args.host}-{args.test}") as session:
+            TESTS[args.test](World(args, session))
+
+    main_guard(run)
+
+
+if __name__ == "__main__":
+    main()
