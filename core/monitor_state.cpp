@@ -1,7 +1,6 @@
 #include "core/monitor_state.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace zephra {
 
@@ -23,8 +22,9 @@ void MoveReadingAside(WindState& state) {
 
 void StoreReadingText(char (&buffer)[kReadingTextSize], std::string_view text) {
     const std::size_t n = std::min(text.size(), kReadingTextSize - 1);
-    std::memcpy(buffer, text.data(), n);
-    std::memset(buffer + n, 0, kReadingTextSize - n);
+    // copy_n rather than memcpy: an empty view may carry a null pointer.
+    std::copy_n(text.data(), n, buffer);
+    std::fill(buffer + n, buffer + kReadingTextSize, '\0');
 }
 
 }  // namespace zephra
