@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QSystemTrayIcon>
 #include <chrono>
 #include <memory>
@@ -19,12 +20,19 @@ namespace zephra::platform {
 
 namespace {
 
+// An unknown group gives an empty image, not a null icon: Qt would refuse to show a null one,
+// and the tray keeps the slot and the tooltip, as with a missing image elsewhere.
 QIcon LoadTrayIcon(int iconResource) {
     const QString path = QStringLiteral(":/icons/%1.ico").arg(iconResource);
-    if (iconResource <= 0 || !QFile::exists(path)) {
-        return QIcon();
+    if (iconResource > 0 && QFile::exists(path)) {
+        QIcon icon(path);
+        if (!icon.isNull()) {
+            return icon;
+        }
     }
-    return QIcon(path);
+    QPixmap empty(16, 16);
+    empty.fill(Qt::transparent);
+    return QIcon(empty);
 }
 
 QString TipText(const NotifyIconData& data) {

@@ -1,0 +1,30 @@
+// The application object: start-up, the operations the main window reaches through the
+// current-application accessor, and shut-down.
+#pragma once
+
+#include "platform/afx.h"
+
+namespace zephra {
+
+class CMonitorApp : public platform::CWinApp {
+  public:
+    // Defaults, then the stored settings over them, then the flash cleared.
+    CMonitorApp();
+    ~CMonitorApp() override;
+
+    BOOL InitInstance() override;
+
+    void LoadSettings();
+    void SaveSettings();
+    bool OpenConnection();
+    void StartPoll();
+    // The tray icon goes, and the connection is closed once a running poll has ended.
+    void ShutDownMonitor();
+
+  protected:
+    void OnAppAbout();
+
+    DECLARE_MESSAGE_MAP()
+};
+
+}  // namespace zephra

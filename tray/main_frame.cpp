@@ -1,0 +1,103 @@
+#include "tray/main_frame.h"
+
+#include "app/data_server.h"
+#include "app/monitor_app.h"
+#include "core/alert_rules.h"
+#include "platform/menu.h"
+#include "platform/shell.h"
+#include "resources/resource_ids.h"
+#include "tray/main_window.h"
+#include "tray/tray_alert_outputs.h"
+
+namespace zephra {
+
+namespace {
+
+constexpr unsigned kPollTimerId = 0;
+
+CMonitorApp& App() {
+    return *static_cast<CMonitorApp*>(platform::AfxGetApp());
+}
+
+}  // namespace
+
+std::string WindPageUrl(const std::string& dataServer) {
+    return "http://" + dataServer + "/WX/wind.htm";
+}
+
+BEGIN_MESSAGE_MAP(CMainFrame, platform::CFrameWnd)
+ON_WM_CREATE()
+ON_WM_TIMER()
+ON_WM_CLOSE()
+ON_COMMAND(res::kIdViewWindPage, OpenWindPage)
+ON_COMMAND(res::kIdOptions, OnOptions)
+ON_MESSAGE(WM_USER, OnTrayNotify)
+END_MESSAGE_MAP()
+
+CMainFrame::~CMainFrame() {
+    if (MainWindow() == this) {
+        SetMainWindow(nullptr);
+    }
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT createStruct) {
+    if (CFrameWnd::OnCreate(createStruct) == -1) {
+        return -1;
+    }
+    return 0;
+}
+
+void CMainFrame::OnTimer(UINT_PTR id) {
+    if (id == kPollTimerId) {
+        // One-shot: the end of each poll arms it again.
+        KillTimer(kPollTimerId);
+        App().StartPoll();
+    } else if (id == kFlashTimerId) {
+        ToggleFlash(TheRecords(), TheAlertOutputs());
+    }
+    CFrameWnd::OnTimer(id);
+}
+
+void CMainFrame::OnClose() {
+    App().ShutDownMonitor();
+    CFrameWnd::OnClose();
+}
+
+void CMainFrame::OpenWindPage() {
+    platform::OpenUrlInBrowser(WindPageUrl(std::string(kDataServerText)));
+}
+
+void CMainFrame::OnOptions() {
+    // The options dialog is not part of the program yet; the command has nothing to open.
+}
+
+LRESULT CMainFrame::OnTrayNotify(WPARAM /*iconId*/, LPARAM mouseMessage) {
+    switch (static_cast<UINT>(mouseMessage)) {
+        case WM_LBUTTONDBLCLK:
+            OpenWindPage();
+            break;
+        case WM_RBUTTONUP: {
+            platform::CMenu menu;
+            menu.CreatePopupMenu();
+            const auto end = static_cast<UINT>(-1);
+            menu.InsertMenu(end, MF_BYPOSITION, res::kIdAppAbout, "About Zephra");
+            menu.InsertMenu(end, MF_BYPOSITION, res::kIdOptions, "Options...");
+            menu.InsertMenu(end, MF_BYPOSITION, res::kIdViewWindPage, "View Velmar page");
+            menu.InsertMenu(end, MF_BYPOSITION | MF_SEPARATOR);
+            menu.InsertMenu(end, MF_BYPOSITION, res::kIdAppExit, "Exit");
+            POINT cursor{};
+            platform::GetCursorPos(&cursor);
+            SetForegroundWindow();
+            menu.TrackPopupMenu(TPM_RIGHTBUTTON, static_cast<int>(cursor.x),
+                                static_cast<int>(cursor.y), this);
+            PostMessage(WM_NULL);
+            menu.DestroyMenu();
+            break;
+        }
+        default:
+            break;
+    }
+    return 0;
+}
+
+}  // namespace zephra

@@ -1,0 +1,30 @@
+#include "tray/tray_alert_outputs.h"
+
+#include "platform/sound.h"
+#include "tray/main_window.h"
+#include "tray/tray_icon.h"
+
+namespace zephra {
+
+void TrayAlertOutputs::ShowTrayIcon(int iconId) {
+    UpdateTrayIcon(TrayAction::Modify, iconId);
+}
+
+void TrayAlertOutputs::StartFlashTimer() {
+    MainWindowTimers().SetTimer(kFlashTimerId, kFlashPeriodMs);
+}
+
+void TrayAlertOutputs::StopFlashTimer() {
+    MainWindowTimers().KillTimer(kFlashTimerId);
+}
+
+void TrayAlertOutputs::PlayAlertSound(const std::string& soundNameOrPath, std::uint32_t flags) {
+    platform::PlaySound(soundNameOrPath, flags);
+}
+
+AlertOutputs& TheAlertOutputs() {
+    static TrayAlertOutputs outputs;
+    return outputs;
+}
+
+}  // namespace zephra

@@ -1,0 +1,20 @@
+// Where the alert rules' outputs go in the running program: the tray icon, the main window's
+// FlashTimer and the sound output.
+#pragma once
+
+#include "core/alert_rules.h"
+
+namespace zephra {
+
+class TrayAlertOutputs : public AlertOutputs {
+  public:
+    void ShowTrayIcon(int iconId) override;
+    void StartFlashTimer() override;
+    void StopFlashTimer() override;
+    void PlayAlertSound(const std::string& soundNameOrPath, std::uint32_t flags) override;
+};
+
+// The process-wide instance.
+AlertOutputs& TheAlertOutputs();
+
+}  // namespace zephra
