@@ -351,7 +351,8 @@ class Session:
         self._reap_strays()
         if self.failed:
             self.dump_logs()
-        if self.failed and os.environ.get("ZEPHRA_E2E_KEEP"):
+        keep = os.environ.get("ZEPHRA_E2E_KEEP", "")
+        if keep == "always" or (self.failed and keep):
             log(f"kept {self.dir}")
         else:
             shutil.rmtree(self.dir, ignore_errors=True)

@@ -247,7 +247,7 @@ def check_tooltip(world, expected):
 def test_icons(world):
     """The start-up icon with "Obtaining data...", then each kind of reading as its icon."""
     # The first answer is held back, so that the start-up icon stays long enough to be judged.
-    world.start(speed=7, delay_ms=10000)
+    world.start(speed=7, delay_ms=12000)
     tray = world.tray
     tray.wait_shows(STARTUP_ICON, 20)
     started_at = time.monotonic()
@@ -338,32 +338,40 @@ def test_sound(world):
     world.assert_running()
 
 
-def xembed_menu_rows(world):
-    """Right-clicks the icon and walks the menu with the keyboard: the rows (y) that the
-    highlight takes, one per item that can be chosen, and the menu's extent."""
+def changed_rows(shot, reference):
+    # The icon's own corner is left out: it may change while the menu is open.
+    return sorted({j for j in range(SCREEN[1]) for i in range(0, SCREEN[0], 3)
+                   if not (i < 30 and j < 30) and shot.px(i, j) != reference.px(i, j)})
+
+
+def open_xembed_menu(world):
+    """Right-clicks the icon; answers the screenshot of the open menu."""
     tray, s = world.tray, world.s
     before = s.screenshot()
     x, y = tray.centre()
     s.run(["xdotool", "mousemove", str(x), str(y), "click", "3"])
     s.run(["xdotool", "mousemove", str(SCREEN[0] - 2), str(SCREEN[1] - 2)])
+    wait_for("the tray menu", lambda: changed_rows(s.screenshot(), before), 10)
+    time.sleep(0.7)
+    return s.screenshot()
 
-    def changed_rows(shot, reference):
-        return sorted({j for j in range(30, SCREEN[1]) for i in range(0, SCREEN[0], 3)
-                       if shot.px(i, j) != reference.px(i, j)})
 
-    menu_rows = wait_for("the tray menu", lambda: changed_rows(s.screenshot(), before), 10)
-    time.sleep(0.5)
-    opened = s.screenshot()
-    menu_rows = changed_rows(opened, before)
-    world.s.screenshot().save_ppm(os.path.join(s.dir, "menu.ppm"))
-    highlights = []
-    for _ in range(6):
+def xembed_menu_bands(world):
+    """Walks the open menu with the Down key: the band of rows that the highlight covers on
+    each item that can be chosen, in order, until it wraps to the first again."""
+    s = world.s
+    opened = open_xembed_menu(world)
+    opened.save_ppm(os.path.join(s.dir, "menu.ppm"))
+    bands = []
+    for _ in range(7):
         s.run(["xdotool", "key", "Down"])
         time.sleep(0.4)
         rows = changed_rows(s.screenshot(), opened)
-        centre = (min(rows) + max(rows)) / 2 if rows else None
-        highlights.append(centre)
-    return menu_rows, highlights
+        band = (rows[0], rows[-1]) if rows else None
+        if band is None or band in bands:
+            break
+        bands.append(band)
+    return opened, bands
 
 
 def test_menu(world):
@@ -372,6 +380,7 @@ def test_menu(world):
     world.start(speed=7)
     tray, s = world.tray, world.s
     tray.wait_shows(icon_for_speed(7), 30)
+    world.before_menu = s.screenshot()
 
     if world.args.host == "sni":
         service, path, entries = world.sni_menu()
@@ -391,32 +400,30 @@ def test_menu(world):
         tray.park_mouse()
         time.sleep(1)
         tray.wait_shows(icon_for_speed(7), 10)
-        s.gdbus_call(service, path, "com.canonical.dbusmenu.Event", "--", str(ids["Exit"]), "clicked",
-                     "<0>", "0")
+        s.run(["xdotool", "mousemove", str(x), str(y), "click", "3"])
+        time.sleep(1.5)
+        s.run(["xdotool", "key", "Up", "Return"])  # Up from nothing lands on the last item
+        tray.park_mouse()
     else:
-        menu_rows, highlights = xembed_menu_rows(world)
-        log(f"menu spans rows {menu_rows[0]} to {menu_rows[-1]}; highlight at {highlights}")
-        items = []
-        for h in highlights:
-            if h is None or (items and abs(h - items[0]) < 1):
-                break
-            items.append(h)
-        if len(items) != 4:
-            raise Failure(f"the menu has {len(items)} items to choose, expected 4 ({highlights})")
-        gaps = [b - a for a, b in zip(items, items[1:])]
-        if not (gaps[0] == gaps[1] and gaps[2] > gaps[0]):
-            raise Failure(f"no separator between the third and the fourth item (gaps {gaps})")
-        log(f"four items, the last set apart by a separator (gaps {gaps})")
+        opened, bands = xembed_menu_bands(world)
+        log(f"highlight bands: {bands}")
+        if len(bands) != 4:
+            raise Failure(f"the menu has {len(bands)} items to choose, expected 4 ({bands})")
+        # Rows between two highlight bands: none between plain items, a separator line before Exit.
+        gaps = [bands[k + 1][0] - bands[k][1] - 1 for k in range(3)]
+        if gaps[0] != 0 or gaps[1] != 0 or gaps[2] <= 0:
+            raise Failure(f"expected a separator only between the third and the fourth item (gaps {gaps})")
+        log(f"four items, the last set apart by {gaps[2]} rows of separator")
         s.run(["xdotool", "key", "Escape"])
-        time.sleep(1)
-        menu_rows, _ = xembed_menu_rows(world)  # leaves the highlight on the second item again
-        s.run(["xdotool", "key", "Up", "Up", "Up", "Up", "Up", "Down", "Down", "Return"])
-        # Up wraps: five Ups from "Options..." land on "Options..."; two Downs on the wind page.
+        wait_for("the menu to close", lambda: tray.shows(icon_for_speed(7)) and
+                 not changed_rows(s.screenshot(), world.before_menu), 10)
+        open_xembed_menu(world)
+        s.run(["xdotool", "key", "Down", "Down", "Down", "Return"])
         wait_for("the wind page to be opened", lambda: world.url in s.opened(), 10)
         log(f"opened: {s.opened()}")
-        time.sleep(1)
-        xembed_menu_rows(world)
-        s.run(["xdotool", "key", "End", "Return"])
+        wait_for("the menu to close", lambda: not changed_rows(s.screenshot(), world.before_menu), 10)
+        open_xembed_menu(world)
+        s.run(["xdotool", "key", "Up", "Return"])  # Up from nothing lands on the last item
 
     # Exit
     gone_while_running = None
