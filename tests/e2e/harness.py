@@ -525,7 +525,7 @@ def here(*parts):
     return os.path.join(os.path.dirname(os.path.abspath(__file__)), *parts)
 
 
-def main_guard(run):
+def main_guard(run, done="PASS"):
     """Runs the test; a stop signal (ctest's timeout) still lets the session clean up."""
 
     def stop(signum, frame):
@@ -539,4 +539,5 @@ def main_guard(run):
     except Failure as e:
         log(f"FAIL: {e}")
         sys.exit(1)
-    log("PASS")
+    if done:
+        log(done)
