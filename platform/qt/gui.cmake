@@ -19,11 +19,9 @@ target_link_libraries(zephra_platform_gui
           PkgConfig::ZEPHRA_CANBERRA)
 zephra_warnings(zephra_platform_gui)
 
-# The icons and sounds compiled in. An object library, so that the resources' registration
-# is linked into every executable that links it.
-if(EXISTS ${PROJECT_SOURCE_DIR}/resources/zephra.qrc)
-  qt_add_resources(zephra_qrc_sources ${PROJECT_SOURCE_DIR}/resources/zephra.qrc)
-  add_library(zephra_platform_qrc OBJECT ${zephra_qrc_sources})
-  target_link_libraries(zephra_platform_qrc PRIVATE Qt6::Core)
-  target_link_libraries(zephra_platform_gui INTERFACE zephra_platform_qrc)
-endif()
+# The icons and sounds compiled in, under ":/icons/<group>.ico" and ":/sounds/<NAME>.wav". An
+# object library: each executable links it directly (objects do not pass through a static
+# library), so that the resources' registration runs in it.
+qt_add_resources(zephra_qrc_sources ${PROJECT_SOURCE_DIR}/resources/zephra.qrc)
+add_library(zephra_platform_qrc OBJECT ${zephra_qrc_sources})
+target_link_libraries(zephra_platform_qrc PRIVATE Qt6::Core)
