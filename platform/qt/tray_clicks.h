@@ -5,7 +5,6 @@
 #pragma once
 
 #include <chrono>
-#include <optional>
 
 namespace zephra::platform {
 
@@ -18,10 +17,11 @@ class TrayClickPairing {
 
     // A single click (activation). True when it completes a double-click.
     bool OnClick(Clock::time_point now) {
-        if (pending_ && now - *pending_ <= interval_) {
-            pending_.reset();
+        if (hasPending_ && now - pending_ <= interval_) {
+            hasPending_ = false;
             return true;
         }
+        hasPending_ = true;
         pending_ = now;
         return false;
     }
@@ -29,13 +29,16 @@ class TrayClickPairing {
     // A double-click the host reported as such: it is the double-click, and the click before
     // it is used up so that it cannot pair with a later one.
     bool OnDoubleClick() {
-        pending_.reset();
+        hasPending_ = false;
         return true;
     }
 
   private:
     std::chrono::milliseconds interval_;
-    std::optional<Clock::time_point> pending_;
+    // A plain flag and time rather than an optional: GCC 12 at -O2 misreads the optional's
+    // engaged check and warns of an uninitialised read.
+    bool hasPending_ = false;
+    Clock::time_point pending_{};
 };
 
 }  // namespace zephra::platform
