@@ -261,9 +261,11 @@ class Session:
             "QT_QPA_PLATFORM": "xcb",
             **paths,
         }
-        for keep in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS"):
+        for keep in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"):
             if keep in os.environ:
                 self.env[keep] = os.environ[keep]
+        lsan = os.environ.get("LSAN_OPTIONS", "")
+        self.env["LSAN_OPTIONS"] = (lsan + ":" if lsan else "") + "suppressions=" + here("lsan.supp")
         self.procs = []
         self.display = None
         self.failed = False
