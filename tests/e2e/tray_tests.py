@@ -224,6 +224,9 @@ def check_tooltip(world, expected):
     tray, s = world.tray, world.s
     before = s.screenshot()
     x, y = tray.centre()
+    # Two small moves over the icon: Qt wakes its tooltip on motion inside the window.
+    s.run(["xdotool", "mousemove", str(x - 2), str(y - 2)])
+    time.sleep(0.2)
     s.run(["xdotool", "mousemove", str(x), str(y)])
 
     def tooltip_drawn():
@@ -236,12 +239,17 @@ def check_tooltip(world, expected):
         ]
         return changed
 
-    changed = wait_for("a tooltip window on hover", tooltip_drawn, 10)
-    path = tray.save("tooltip")
+    wait_for("a tooltip window on hover", tooltip_drawn, 10)
+    time.sleep(0.3)  # fully drawn
+    changed = tooltip_drawn()
+    shot = s.screenshot()
+    world.tooltips = getattr(world, "tooltips", 0) + 1
+    path = tray.save(f"tooltip-{world.tooltips}")
     ys = [c[1] for c in changed]
     log(f"a tooltip is drawn (rows {min(ys)} to {max(ys)}); saved in {path}")
     tray.park_mouse()
     wait_for("the tooltip to go", lambda: not tooltip_drawn(), 15)
+    return [shot.px(i, j) for i, j in changed]
 
 
 def test_icons(world):
@@ -251,14 +259,15 @@ def test_icons(world):
     tray = world.tray
     tray.wait_shows(STARTUP_ICON, 20)
     started_at = time.monotonic()
-    check_tooltip(world, re.escape("Obtaining data..."))
+    startup_tip = check_tooltip(world, re.escape("Obtaining data..."))
     if not tray.shows(STARTUP_ICON):
         raise Failure("the start-up icon left before its first poll could have ended")
     log(f"start-up icon and tooltip judged {time.monotonic() - started_at:.1f} s after it appeared")
     world.station.set(speed=7)
     tray.wait_shows(icon_for_speed(7), 30)
-    if world.args.host == "sni":
-        check_tooltip(world, r"\w+ at 7, Gust \d+, Peak Gust: \d+ at \d\d:\d\d")
+    reading_tip = check_tooltip(world, r"\w+ at 7, Gust \d+, Peak Gust: \d+ at \d\d:\d\d")
+    if world.args.host == "xembed" and reading_tip == startup_tip:
+        raise Failure("the tooltip looks the same after the first reading as at start-up")
 
     for speed in (23, 55):  # both flash, so each is caught in its on phase
         world.station.set(speed=speed)
