@@ -22,7 +22,7 @@ inline constexpr std::uint32_t kWaveFileFlags = kSoundFilename | kSoundAsync;   
 // The three outputs of the rules. Implementations must return promptly and never wait for the
 // user-interface thread: the rules call them with the records' lock held, from any thread.
 class AlertOutputs {
-public:
+  public:
     virtual ~AlertOutputs() = default;
     // Show an icon in the tray (a Modify of the tray icon, which also refreshes the tooltip).
     virtual void ShowTrayIcon(int iconId) = 0;
