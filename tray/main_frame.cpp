@@ -5,6 +5,7 @@
 #include "core/alert_rules.h"
 #include "platform/menu.h"
 #include "platform/shell.h"
+#include "polling/poll_cycle.h"
 #include "resources/resource_ids.h"
 #include "tray/main_window.h"
 #include "tray/tray_alert_outputs.h"
@@ -12,8 +13,6 @@
 namespace zephra {
 
 namespace {
-
-constexpr unsigned kPollTimerId = 0;
 
 CMonitorApp& App() {
     return *static_cast<CMonitorApp*>(platform::AfxGetApp());
