@@ -73,30 +73,31 @@ std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
 }
 
 std::optional<pa_sample_spec> SampleSpec(const WaveFormat& format) {
-    pa_sample_spec spec{};
+    pa_sample_spec sampleFormat{};
     switch (format.bitsPerSample) {
         case 8:
-            spec.format = PA_SAMPLE_U8;
+            sampleFormat.format = PA_SAMPLE_U8;
             break;
         case 16:
-            spec.format = PA_SAMPLE_S16LE;
+            sampleFormat.format = PA_SAMPLE_S16LE;
             break;
         case 24:
-            spec.format = PA_SAMPLE_S24LE;
+            sampleFormat.format = PA_SAMPLE_S24LE;
             break;
         case 32:
-            spec.format = format.encoding == WaveFormat::Encoding::kFloat ? PA_SAMPLE_FLOAT32LE
-                                                                          : PA_SAMPLE_S32LE;
+            sampleFormat.format = format.encoding == WaveFormat::Encoding::kFloat
+                                      ? PA_SAMPLE_FLOAT32LE
+                                      : PA_SAMPLE_S32LE;
             break;
         default:
             return std::nullopt;
     }
-    spec.rate = format.sampleRate;
-    spec.channels = static_cast<std::uint8_t>(format.channels);
-    if (pa_sample_spec_valid(&spec) == 0) {
+    sampleFormat.rate = format.sampleRate;
+    sampleFormat.channels = static_cast<std::uint8_t>(format.channels);
+    if (pa_sample_spec_valid(&sampleFormat) == 0) {
         return std::nullopt;
     }
-    return spec;
+    return sampleFormat;
 }
 
 class SoundPlayer {
@@ -174,24 +175,26 @@ class SoundPlayer {
         if (!wave) {
             return false;
         }
-        const std::optional<pa_sample_spec> spec = SampleSpec(wave->format);
-        if (!spec) {
+        const std::optional<pa_sample_spec> sampleFormat = SampleSpec(wave->format);
+        if (!sampleFormat) {
             return false;
         }
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<std::uint32_t>(-1);
-        attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferUsec, &*spec));
+        attributes.tlength =
+            static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferUsec, &*sampleFormat));
         attributes.prebuf = static_cast<std::uint32_t>(-1);
         attributes.minreq = static_cast<std::uint32_t>(-1);
         attributes.fragsize = static_cast<std::uint32_t>(-1);
         int error = 0;
-        pa_simple* stream = pa_simple_new(nullptr, "Zephra", PA_STREAM_PLAYBACK, nullptr,
-                                          "Wind alert", &*spec, nullptr, &attributes, &error);
+        pa_simple* stream =
+            pa_simple_new(nullptr, "Zephra", PA_STREAM_PLAYBACK, nullptr, "Wind alert",
+                          &*sampleFormat, nullptr, &attributes, &error);
         if (stream == nullptr) {
             return false;
         }
         const std::size_t frame = wave->format.FrameBytes();
-        std::size_t piece = pa_usec_to_bytes(kPieceUsec, &*spec);
+        std::size_t piece = pa_usec_to_bytes(kPieceUsec, &*sampleFormat);
         piece = piece < frame ? frame : piece - piece % frame;
         std::span<const std::uint8_t> rest = wave->samples;
         bool cut = false;

@@ -35,27 +35,27 @@ struct WaveSpec {
     bool listChunkFirst = false;
 };
 
-std::vector<std::uint8_t> MakeWave(const WaveSpec& spec) {
+std::vector<std::uint8_t> MakeWave(const WaveSpec& shape) {
     std::vector<std::uint8_t> out;
     PutTag(out, "RIFF");
     Put32(out, 0);  // the RIFF size is not relied on
     PutTag(out, "WAVE");
-    if (spec.listChunkFirst) {
+    if (shape.listChunkFirst) {
         PutTag(out, "LIST");
         Put32(out, 3);  // odd: one pad byte follows
         out.insert(out.end(), {'a', 'b', 'c', 0});
     }
     PutTag(out, "fmt ");
     Put32(out, 16);
-    Put16(out, spec.tag);
-    Put16(out, spec.channels);
-    Put32(out, spec.rate);
-    Put32(out, spec.rate * spec.channels * (spec.bits / 8u));
-    Put16(out, static_cast<std::uint32_t>(spec.channels * (spec.bits / 8u)));
-    Put16(out, spec.bits);
+    Put16(out, shape.tag);
+    Put16(out, shape.channels);
+    Put32(out, shape.rate);
+    Put32(out, shape.rate * shape.channels * (shape.bits / 8u));
+    Put16(out, static_cast<std::uint32_t>(shape.channels * (shape.bits / 8u)));
+    Put16(out, shape.bits);
     PutTag(out, "data");
-    Put32(out, spec.claimedDataBytes);
-    for (std::uint32_t i = 0; i < spec.dataBytes; ++i) {
+    Put32(out, shape.claimedDataBytes);
+    for (std::uint32_t i = 0; i < shape.dataBytes; ++i) {
         out.push_back(static_cast<std::uint8_t>(i));
     }
     return out;
