@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#ifndef ZEPHRA_DATA_SERVER_TEXT
+#error "ZEPHRA_DATA_SERVER_TEXT must name the data server (host or host:port)"
+#endif
+
 namespace zephra {
 namespace {
 
@@ -61,8 +65,12 @@ std::optional<DataServer> ParseDataServer(std::string_view text) {
     return server;
 }
 
+std::string_view BuiltInDataServerText() {
+    return ZEPHRA_DATA_SERVER_TEXT;
+}
+
 DataServer BuiltInDataServer() {
-    return ParseDataServer(ZEPHRA_DATA_SERVER_TEXT).value_or(DataServer{});
+    return ParseDataServer(BuiltInDataServerText()).value_or(DataServer{});
 }
 
 }  // namespace zephra

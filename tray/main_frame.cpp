@@ -1,10 +1,10 @@
 #include "tray/main_frame.h"
 
-#include "app/data_server.h"
 #include "app/monitor_app.h"
 #include "core/alert_rules.h"
 #include "platform/menu.h"
 #include "platform/shell.h"
+#include "polling/data_server.h"
 #include "polling/poll_cycle.h"
 #include "resources/resource_ids.h"
 #include "tray/main_window.h"
@@ -63,7 +63,7 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OpenWindPage() {
-    platform::OpenUrlInBrowser(WindPageUrl(std::string(kDataServerText)));
+    platform::OpenUrlInBrowser(WindPageUrl(std::string(BuiltInDataServerText())));
 }
 
 void CMainFrame::OnOptions() {
