@@ -52,7 +52,7 @@ void CMainFrame::OnTimer(UINT_PTR id) {
         KillTimer(kPollTimerId);
         App().StartPoll();
     } else if (id == kFlashTimerId) {
-        ToggleFlash(TheRecords(), TheAlertOutputs());
+        TheAlertOutputs().OnTick(TheRecords());
     }
     CFrameWnd::OnTimer(id);
 }

@@ -22,9 +22,10 @@ void TrayAlertOutputs::PlayAlertSound(const std::string& soundNameOrPath, std::u
     platform::PlaySound(soundNameOrPath, flags);
 }
 
-AlertOutputs& TheAlertOutputs() {
+FlashGate& TheAlertOutputs() {
     static TrayAlertOutputs outputs;
-    return outputs;
+    static FlashGate gate(outputs);
+    return gate;
 }
 
 }  // namespace zephra

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/alert_rules.h"
+#include "tray/flash_gate.h"
 
 namespace zephra {
 
@@ -14,7 +15,7 @@ class TrayAlertOutputs : public AlertOutputs {
     void PlayAlertSound(const std::string& soundNameOrPath, std::uint32_t flags) override;
 };
 
-// The process-wide instance.
-AlertOutputs& TheAlertOutputs();
+// The process-wide instance, behind the gate that FlashTimer's ticks go through.
+FlashGate& TheAlertOutputs();
 
 }  // namespace zephra
