@@ -163,6 +163,9 @@ struct CHttpFile::Impl {
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http");
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        // A name lookup that hangs would otherwise hold a cancelled or timed-out exchange until
+        // the resolver gives up; its thread is left to finish on its own.
+        curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
         // The session's agent applies only where the request carries no User-Agent of its own.

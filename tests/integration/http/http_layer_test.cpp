@@ -1,8 +1,18 @@
 // The libcurl HTTP layer against the station simulator on loopback.
 #include <gtest/gtest.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -189,6 +199,84 @@ TEST_F(HttpLayer, CloseFromAnotherThreadEndsARunningExchange) {
         EXPECT_LT(took, 1500ms);
         EXPECT_THROW(connection->OpenRequest(kHttpVerbGet, "WX/livedata.txt", kPollFlags),
                      CInternetException);
+    }
+}
+
+// In a network and mount namespace of its own, a name server on loopback that never answers:
+// the lookup of the data server hangs. Exit codes: 0 passed, 1 failed, 2 cannot be arranged.
+int ExchangeWithAHangingLookup(const std::filesystem::path& folder, bool closeIt) {
+    if (unshare(CLONE_NEWNS | CLONE_NEWNET) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return 2;
+    }
+    const int control = socket(AF_INET, SOCK_DGRAM, 0);
+    ifreq loopback{};
+    std::strcpy(loopback.ifr_name, "lo");
+    if (ioctl(control, SIOCGIFFLAGS, &loopback) != 0) {
+        return 2;
+    }
+    loopback.ifr_flags = static_cast<short>(loopback.ifr_flags | IFF_UP);
+    const auto resolvConf = folder / "resolv.conf";
+    std::ofstream(resolvConf) << "nameserver 127.0.0.1\noptions timeout:5 attempts:2\n";
+    if (ioctl(control, SIOCSIFFLAGS, &loopback) != 0 ||
+        mount(resolvConf.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0) {
+        return 2;
+    }
+    const int nameServer = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(53);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(nameServer, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        return 2;
+    }
+
+    InternetTimeouts deadline;
+    deadline.exchange = 700ms;
+    CInternetSession session("Zephra", 1, kInternetOpenTypeDirect, deadline);
+    auto connection = session.GetHttpConnection("station.zephra.test", 0);
+    auto request = connection->OpenRequest(kHttpVerbGet, "WX/livedata.txt", kPollFlags);
+    std::thread closer([&] {
+        if (closeIt) {
+            std::this_thread::sleep_for(200ms);
+            connection->Close();
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    bool raised = false;
+    try {
+        request->SendRequest();
+    } catch (const CInternetException&) {
+        raised = true;
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    closer.join();
+    if (!raised || took > 1500ms) {
+        std::fprintf(stderr, "raised %d after %lld ms\n", raised ? 1 : 0,
+                     static_cast<long long>(
+                         std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+        return 1;
+    }
+    return 0;
+}
+
+// A name lookup that hangs holds neither a closed exchange nor one past its deadline: shut-down
+// would otherwise wait for the resolver to give up.
+TEST_F(HttpLayer, AHangingNameLookupEndsWithCloseOrTheDeadline) {
+    for (const bool closeIt : {true, false}) {
+        SCOPED_TRACE(closeIt ? "closed" : "deadline");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            _exit(ExchangeWithAHangingLookup(m_folder.Path(), closeIt));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2) {
+            GTEST_SKIP() << "needs network and mount namespaces";
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 }
 
