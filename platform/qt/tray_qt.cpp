@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <chrono>
+#include <map>
 #include <memory>
 
 #include "platform/afx.h"
@@ -22,7 +23,7 @@ namespace {
 
 // An unknown group gives an empty image, not a null icon: Qt would refuse to show a null one,
 // and the tray keeps the slot and the tooltip, as with a missing image elsewhere.
-QIcon LoadTrayIcon(int iconResource) {
+QIcon ReadTrayIcon(int iconResource) {
     const QString path = QStringLiteral(":/icons/%1.ico").arg(iconResource);
     if (iconResource > 0 && QFile::exists(path)) {
         QIcon icon(path);
@@ -33,6 +34,18 @@ QIcon LoadTrayIcon(int iconResource) {
     QPixmap empty(16, 16);
     empty.fill(Qt::transparent);
     return QIcon(empty);
+}
+
+// One icon object per group, user-interface thread only. Qt caches each icon's scaled images
+// under that icon's own key, so a fresh icon for every change (once a second while the icon
+// flashes) would keep filling the pixmap cache with copies of the same few images.
+QIcon LoadTrayIcon(int iconResource) {
+    static std::map<int, QIcon> loaded;
+    auto found = loaded.find(iconResource);
+    if (found == loaded.end()) {
+        found = loaded.emplace(iconResource, ReadTrayIcon(iconResource)).first;
+    }
+    return found->second;
 }
 
 QString TipText(const NotifyIconData& data) {
