@@ -319,13 +319,18 @@ def test_sound(world):
     world.start(sound=True, speed=17)
     tray, station, s = world.tray, world.station, world.s
     tray.wait_shows(icon_for_speed(17), 30)
-    quiet_from = s.recorded_bytes()
-    station.await_polls(2)
-    time.sleep(2.5)
-    quiet = s.loudest(quiet_from, s.recorded_bytes())
-    log(f"at 17: loudest sample {quiet}")
-    if quiet > 64:
-        raise Failure(f"a sound was heard at speed 17 (peak {quiet})")
+
+    def assert_quiet(when):
+        """Two polls at a speed that must not sound, and nothing above the noise floor."""
+        quiet_from = s.recorded_bytes()
+        station.await_polls(2)
+        time.sleep(2.5)
+        quiet = s.loudest(quiet_from, s.recorded_bytes())
+        log(f"{when}: loudest sample {quiet}")
+        if quiet > 64:
+            raise Failure(f"a sound was heard {when} (peak {quiet})")
+
+    assert_quiet("at 17")
 
     loud_from = s.recorded_bytes()
     station.set(speed=18)
@@ -337,13 +342,7 @@ def test_sound(world):
     tray.wait_shows(icon_for_speed(17), 30)
     station.await_polls(1)
     time.sleep(3)  # the alarm of the last loud poll dies away
-    quiet_from = s.recorded_bytes()
-    station.await_polls(2)
-    time.sleep(2.5)
-    quiet = s.loudest(quiet_from, s.recorded_bytes())
-    log(f"back at 17: loudest sample {quiet}")
-    if quiet > 64:
-        raise Failure(f"a sound was heard after the wind fell to 17 (peak {quiet})")
+    assert_quiet("after the wind fell to 17")
     world.assert_running()
 
 
