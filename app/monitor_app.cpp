@@ -1,5 +1,7 @@
 #include "app/monitor_app.h"
 
+#include "app/build_config.h"
+
 #include "core/status_display.h"
 #include "platform/http.h"
 #include "platform/message_box.h"
@@ -15,12 +17,21 @@
 
 namespace zephra {
 
+namespace {
+
+DataServer BuiltInDataServer() {
+    // The build has checked the text's form.
+    return ParseDataServer(TheBuildConfig().dataServer).value_or(DataServer{});
+}
+
+}  // namespace
+
 // The process's static objects, constructed in this order and destroyed in the opposite one:
 // the internet session, the poll cycle that uses it, then the application object.
 platform::CInternetSession internetSession("Zephra", 1, platform::kInternetOpenTypePreconfig);
 PollCycle pollCycle(TheRecords(), internetSession, MainWindowTimers(), TheAlertOutputs(),
-                    platform::ScratchFilePath(), BuiltInDataServer().host,
-                    BuiltInDataServer().port);
+                    platform::ScratchFilePath(), BuiltInDataServer().host, BuiltInDataServer().port,
+                    TheBuildConfig().pollIntervalMs);
 CMonitorApp theApp;
 
 BEGIN_MESSAGE_MAP(CMonitorApp, platform::CWinApp)

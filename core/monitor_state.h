@@ -9,12 +9,8 @@
 namespace zephra {
 
 // Two minutes from the end of one poll to the start of the next. A constant, not a setting;
-// a test build may shorten it at compile time.
-#ifdef ZEPHRA_TEST_POLL_INTERVAL_MS
-inline constexpr std::uint32_t PollInterval = ZEPHRA_TEST_POLL_INTERVAL_MS;
-#else
+// only the end-to-end test applets are built with a shorter one.
 inline constexpr std::uint32_t PollInterval = 120000;
-#endif
 
 // Texts of a reading live in 20-byte buffers: at most 19 characters and the zero.
 inline constexpr std::size_t kReadingTextSize = 20;

@@ -18,7 +18,8 @@ using MessageHandler = LRESULT (*)(CCmdTarget& target, WPARAM wParam, LPARAM lPa
 
 struct MessageMapEntry {
     UINT message;
-    UINT id;  // WM_COMMAND only: the command id
+    UINT code;  // WM_COMMAND only: the notification code (0 for menus and button clicks)
+    UINT id;    // WM_COMMAND only: the command or control id
     MessageHandler handler;
 };
 
@@ -34,11 +35,13 @@ class CCmdTarget {
     CCmdTarget& operator=(const CCmdTarget&) = delete;
     virtual ~CCmdTarget() = default;
 
-    // Runs the handler the map chain binds to the message; false when none is bound.
-    bool DispatchMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // Runs the handler the map chain binds to the message (for WM_COMMAND: to its code and id);
+    // false when none is bound.
+    bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
-    // A command by id: true when this target (or a target it routes to) handled it.
-    virtual bool OnCmdMsg(UINT id);
+    // A command by id and notification code: true when this target (or a target it routes to)
+    // handled it.
+    virtual bool OnCmdMsg(UINT id, UINT code = 0);
 
     static const MessageMap* GetThisMessageMap();
     virtual const MessageMap* GetMessageMap() const { return GetThisMessageMap(); }
@@ -60,15 +63,15 @@ class CCmdTarget {
         using TheBaseClass = baseClass;                                   \
         static const ::zephra::platform::MessageMapEntry entries[] = {
 #define END_MESSAGE_MAP()                                                                       \
-    { 0, 0, nullptr }                                                                           \
+    { 0, 0, 0, nullptr }                                                                        \
     }                                                                                           \
     ;                                                                                           \
     static const ::zephra::platform::MessageMap map{&TheBaseClass::GetThisMessageMap, entries}; \
     return &map;                                                                                \
     }
 
-#define ZEPHRA_MSG_ENTRY(message, id, body)                                                   \
-    {message, id,                                                                             \
+#define ZEPHRA_MSG_ENTRY(message, code, id, body)                                             \
+    {message, code, id,                                                                       \
      [](::zephra::platform::CCmdTarget& target_, WPARAM wParam_, LPARAM lParam_) -> LRESULT { \
          [[maybe_unused]] auto& self_ = static_cast<ThisClass&>(target_);                     \
          (void)wParam_;                                                                       \
@@ -77,18 +80,22 @@ class CCmdTarget {
      }},
 
 // int OnCreate(LPCREATESTRUCT)
-#define ON_WM_CREATE()             \
-    ZEPHRA_MSG_ENTRY(WM_CREATE, 0, \
+#define ON_WM_CREATE()                \
+    ZEPHRA_MSG_ENTRY(WM_CREATE, 0, 0, \
                      return self_.OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam_));)
 // void OnTimer(UINT_PTR)
-#define ON_WM_TIMER() ZEPHRA_MSG_ENTRY(WM_TIMER, 0, self_.OnTimer(wParam_); return 0;)
+#define ON_WM_TIMER() ZEPHRA_MSG_ENTRY(WM_TIMER, 0, 0, self_.OnTimer(wParam_); return 0;)
 // void OnClose()
-#define ON_WM_CLOSE() ZEPHRA_MSG_ENTRY(WM_CLOSE, 0, self_.OnClose(); return 0;)
-// void memberFxn()
-#define ON_COMMAND(id, memberFxn) ZEPHRA_MSG_ENTRY(WM_COMMAND, id, self_.memberFxn(); return 0;)
+#define ON_WM_CLOSE() ZEPHRA_MSG_ENTRY(WM_CLOSE, 0, 0, self_.OnClose(); return 0;)
+// void memberFxn(): a menu command (notification code 0)
+#define ON_COMMAND(id, memberFxn) ZEPHRA_MSG_ENTRY(WM_COMMAND, 0, id, self_.memberFxn(); return 0;)
+// void memberFxn(): a control's notification
+#define ON_CONTROL(code, id, memberFxn) \
+    ZEPHRA_MSG_ENTRY(WM_COMMAND, code, id, self_.memberFxn(); return 0;)
+#define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 // LRESULT memberFxn(WPARAM, LPARAM)
 #define ON_MESSAGE(message, memberFxn) \
-    ZEPHRA_MSG_ENTRY(message, 0, return self_.memberFxn(wParam_, lParam_);)
+    ZEPHRA_MSG_ENTRY(message, 0, 0, return self_.memberFxn(wParam_, lParam_);)
 
 namespace zephra::platform {
 
@@ -109,11 +116,15 @@ class CWnd : public CCmdTarget, public TimerOwner {
     void KillTimer(unsigned id) override;
 
     BOOL ShowWindow(int command);
-    void UpdateWindow() {}
-    BOOL SetForegroundWindow() { return IsWindow() ? TRUE : FALSE; }
+    void UpdateWindow();
+    BOOL SetForegroundWindow();
     BOOL DestroyWindow();
     bool IsWindow() const;
     const std::string& GetWindowText() const { return title_; }
+
+    // The message's way through the window: WM_COMMAND to OnCmdMsg, everything else to the
+    // message map, and what neither handles to DefWindowProc. Shared by the backends.
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
     struct Impl;
     Impl& GetImpl() { return *impl_; }
@@ -121,10 +132,11 @@ class CWnd : public CCmdTarget, public TimerOwner {
   protected:
     // Creates the window and sends it WM_CREATE; false when OnCreate answered -1.
     bool CreateEx(const std::string& title, DWORD style);
-    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // The platform's own handling of a message that no map entry takes.
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
     int OnCreate(LPCREATESTRUCT) { return 0; }
-    void OnTimer(UINT_PTR) {}
+    void OnTimer(UINT_PTR id) { DefWindowProc(WM_TIMER, id, 0); }
     void OnClose() { DestroyWindow(); }
 
     DECLARE_MESSAGE_MAP()
@@ -140,7 +152,7 @@ class CFrameWnd : public CWnd {
     // Creates the window under a resource number, which gives it its title.
     BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW, CWnd* parent = nullptr,
                    void* context = nullptr);
-    bool OnCmdMsg(UINT id) override;
+    bool OnCmdMsg(UINT id, UINT code = 0) override;
 
   protected:
     int OnCreate(LPCREATESTRUCT createStruct) { return CWnd::OnCreate(createStruct); }

@@ -46,6 +46,7 @@ class CMenu {
     std::vector<Item> items_;
 };
 
-BOOL GetCursorPos(POINT* point);
+// The mouse cursor's position on the screen.
+BOOL CursorPosition(POINT* point);
 
 }  // namespace zephra::platform

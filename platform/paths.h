@@ -8,7 +8,4 @@ namespace zephra::platform {
 // The poll's scratch copy of the last live-data body.
 std::filesystem::path ScratchFilePath();
 
-// The folder that holds the settings key of the current user, named after the maker.
-std::filesystem::path SettingsDirectory();
-
 }  // namespace zephra::platform

@@ -19,6 +19,6 @@ namespace zephra::platform {
 // SND_FILENAME: a wave file by path. Returns at once; a new sound cuts off the one playing.
 // When the sound cannot be found or read, the desktop's default alert sound plays instead
 // (unless SND_NODEFAULT). Any thread.
-BOOL PlaySound(const std::string& sound, DWORD flags);
+BOOL PlayWaveSound(const std::string& sound, DWORD flags);
 
 }  // namespace zephra::platform

@@ -21,6 +21,10 @@ class CWnd;
 // The tooltip holds 63 characters and the zero.
 inline constexpr std::size_t kTrayTipSize = 64;
 
+// The window's handler of the callback message with WM_RBUTTONUP must do nothing but build the
+// popup menu and track it: a backend whose tray host draws the menu itself (a StatusNotifierItem
+// host) sends that message once at Add, on the user-interface thread, and keeps the menu that
+// TrackPopupMenu is given in place of showing it.
 struct NotifyIconData {
     CWnd* window = nullptr;    // receives the callback message
     UINT id = 0;               // with the window, names the icon
@@ -32,6 +36,6 @@ struct NotifyIconData {
 
 // Any thread; never waits for the user-interface thread. The changes reach the tray in the
 // order issued. The result says whether the request was accepted, not what the tray did.
-BOOL Shell_NotifyIcon(DWORD action, const NotifyIconData& data);
+BOOL NotifyTrayIcon(DWORD action, const NotifyIconData& data);
 
 }  // namespace zephra::platform

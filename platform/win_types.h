@@ -3,6 +3,11 @@
 #pragma once
 
 #ifdef _WIN32
+// <windows.h> renames many functions by macro (PostMessage to PostMessageA or PostMessageW), so
+// every file must see the same headers, and only the 8-bit forms are used.
+#if defined(UNICODE) || defined(_UNICODE)
+#error "Zephra is built with the 8-bit (...A) Windows functions; do not define UNICODE"
+#endif
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -10,6 +15,9 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// The lean header leaves these out; the tray and the sound need them.
+#include <mmsystem.h>
+#include <shellapi.h>
 #else
 #include <cstdint>
 
@@ -42,6 +50,8 @@ inline constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
 
+inline constexpr UINT BN_CLICKED = 0;
+
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 
@@ -58,5 +68,8 @@ using LPCREATESTRUCT = CREATESTRUCT*;
 
 constexpr UINT LOWORD(WPARAM value) {
     return static_cast<UINT>(value & 0xFFFFu);
+}
+constexpr UINT HIWORD(WPARAM value) {
+    return static_cast<UINT>((value >> 16) & 0xFFFFu);
 }
 #endif

@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#ifndef ZEPHRA_DATA_SERVER_TEXT
-#error "ZEPHRA_DATA_SERVER_TEXT must name the data server (host or host:port)"
-#endif
-
 namespace zephra {
 namespace {
 
@@ -63,14 +59,6 @@ std::optional<DataServer> ParseDataServer(std::string_view text) {
         server.port = *port;
     }
     return server;
-}
-
-std::string_view BuiltInDataServerText() {
-    return ZEPHRA_DATA_SERVER_TEXT;
-}
-
-DataServer BuiltInDataServer() {
-    return ParseDataServer(BuiltInDataServerText()).value_or(DataServer{});
 }
 
 }  // namespace zephra

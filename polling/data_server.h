@@ -17,9 +17,4 @@ struct DataServer {
 // nullopt when there is no host or the port is no number from 0 to 65535.
 std::optional<DataServer> ParseDataServer(std::string_view text);
 
-// The server built into the program (the ZEPHRA_DATA_SERVER cache variable), as written and
-// parsed. Only the product uses it; tests give the poll a server of their own.
-std::string_view BuiltInDataServerText();
-DataServer BuiltInDataServer();
-
 }  // namespace zephra

@@ -19,14 +19,16 @@ constexpr std::size_t kMostBytesRead = kReceiveBufferSize - 1;
 
 PollCycle::PollCycle(MonitorRecords& records, platform::CInternetSession& session,
                      platform::TimerOwner& timers, AlertOutputs& alerts,
-                     std::filesystem::path scratchFile, std::string host, std::uint16_t port)
+                     std::filesystem::path scratchFile, std::string host, std::uint16_t port,
+                     std::uint32_t pollIntervalMs)
     : m_records(records),
       m_session(session),
       m_timers(timers),
       m_alerts(alerts),
       m_scratchFile(std::move(scratchFile)),
       m_host(std::move(host)),
-      m_port(port) {}
+      m_port(port),
+      m_pollInterval(pollIntervalMs) {}
 
 PollCycle::~PollCycle() {
     StopWorkers();
@@ -104,7 +106,7 @@ void PollCycle::PollOnce() {
         return;  // shut-down: the window and its timers are going
     }
     EvaluateAlerts(m_records, m_alerts);
-    m_timers.SetTimer(kPollTimerId, PollInterval);
+    m_timers.SetTimer(kPollTimerId, m_pollInterval);
 }
 
 void PollCycle::Exchange() {

@@ -11,8 +11,8 @@
 //
 // StartPoll returns at once. A poll requested while another runs waits for it and then runs in
 // full; any further requests made before the waiting poll starts are merged into it. So at most
-// one poll runs and at most one waits, and every poll arms PollTimer (id 0, PollInterval) as its
-// last step. When the worker thread cannot be started, StartPoll shows "thread failed: %d" with
+// one poll runs and at most one waits, and every poll arms PollTimer (id 0, the poll interval) as
+// its last step. When the worker thread cannot be started, StartPoll shows "thread failed: %d" with
 // the error number of the failure, caption "Zephra", and returns.
 //
 // CloseConnection ends a running exchange at once (also during the 500 ms wait), waits for the
@@ -56,7 +56,7 @@ class PollCycle {
   public:
     PollCycle(MonitorRecords& records, platform::CInternetSession& session,
               platform::TimerOwner& timers, AlertOutputs& alerts, std::filesystem::path scratchFile,
-              std::string host, std::uint16_t port);
+              std::string host, std::uint16_t port, std::uint32_t pollIntervalMs = PollInterval);
     ~PollCycle();
     PollCycle(const PollCycle&) = delete;
     PollCycle& operator=(const PollCycle&) = delete;
@@ -88,6 +88,7 @@ class PollCycle {
     const std::filesystem::path m_scratchFile;
     const std::string m_host;
     const std::uint16_t m_port;
+    const std::uint32_t m_pollInterval;
 
     std::unique_ptr<platform::CHttpConnection> m_httpConnection;
     // Both belong to the one poll that runs.

@@ -1,10 +1,10 @@
 #include "tray/main_frame.h"
 
+#include "app/build_config.h"
 #include "app/monitor_app.h"
 #include "core/alert_rules.h"
 #include "platform/menu.h"
 #include "platform/shell.h"
-#include "polling/data_server.h"
 #include "polling/poll_cycle.h"
 #include "resources/resource_ids.h"
 #include "tray/main_window.h"
@@ -63,7 +63,7 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OpenWindPage() {
-    platform::OpenUrlInBrowser(WindPageUrl(std::string(BuiltInDataServerText())));
+    platform::OpenUrlInBrowser(WindPageUrl(std::string(TheBuildConfig().dataServer)));
 }
 
 void CMainFrame::OnOptions() {
@@ -85,7 +85,7 @@ LRESULT CMainFrame::OnTrayNotify(WPARAM /*iconId*/, LPARAM mouseMessage) {
             menu.InsertMenu(end, MF_BYPOSITION | MF_SEPARATOR);
             menu.InsertMenu(end, MF_BYPOSITION, res::kIdAppExit, "Exit");
             POINT cursor{};
-            platform::GetCursorPos(&cursor);
+            platform::CursorPosition(&cursor);
             SetForegroundWindow();
             menu.TrackPopupMenu(TPM_RIGHTBUTTON, static_cast<int>(cursor.x),
                                 static_cast<int>(cursor.y), this);

@@ -19,7 +19,7 @@ void TrayAlertOutputs::StopFlashTimer() {
 }
 
 void TrayAlertOutputs::PlayAlertSound(const std::string& soundNameOrPath, std::uint32_t flags) {
-    platform::PlaySound(soundNameOrPath, flags);
+    platform::PlayWaveSound(soundNameOrPath, flags);
 }
 
 FlashGate& TheAlertOutputs() {

@@ -32,7 +32,7 @@ void UpdateTrayIcon(MonitorRecords& records, TrayAction action, int iconId) {
     const std::size_t length = std::min(tip.size(), platform::kTrayTipSize - 1);
     std::copy_n(tip.begin(), length, data.tip);
     data.tip[length] = '\0';
-    platform::Shell_NotifyIcon(static_cast<DWORD>(action), data);
+    platform::NotifyTrayIcon(static_cast<DWORD>(action), data);
 }
 
 }  // namespace zephra

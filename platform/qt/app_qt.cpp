@@ -6,15 +6,13 @@
 #include <thread>
 
 #include "platform/afx.h"
+#include "platform/common/ui_queue.h"
 #include "platform/qt/qt_backend.h"
-#include "platform/qt/ui_queue.h"
 #include "resources/app_resources.h"
 
 namespace zephra::platform {
 
 namespace {
-
-CWinApp* currentApp = nullptr;
 
 // Runs the user-interface queue when another thread has put work into it.
 class UiPump : public QObject {
@@ -44,32 +42,6 @@ QObject* UiObject() {
 }
 
 }  // namespace qt
-
-BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
-ON_COMMAND(res::kIdAppExit, OnAppExit)
-END_MESSAGE_MAP()
-
-CWinApp::CWinApp(const char* appName)
-    : m_pszAppName(appName != nullptr ? std::string(appName)
-                                      : std::string(res::LoadResourceString(res::kIdsAppTitle))) {
-    currentApp = this;
-}
-
-CWinApp::~CWinApp() {
-    if (currentApp == this) {
-        currentApp = nullptr;
-    }
-}
-
-void CWinApp::OnAppExit() {
-    if (m_pMainWnd != nullptr) {
-        m_pMainWnd->SendMessage(WM_CLOSE);
-    }
-}
-
-CWinApp* AfxGetApp() {
-    return currentApp;
-}
 
 int AfxWinMain(int /*argc*/, char** argv) {
     CWinApp* app = AfxGetApp();

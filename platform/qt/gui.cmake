@@ -5,23 +5,23 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(ZEPHRA_PULSE_SIMPLE REQUIRED IMPORTED_TARGET libpulse-simple)
 pkg_check_modules(ZEPHRA_CANBERRA REQUIRED IMPORTED_TARGET libcanberra)
 
-# The parts that need no display: message maps, the user-interface queue, the wave reader.
-add_library(zephra_platform_ui_logic STATIC cmd_target.cpp ui_queue.cpp wave_file.cpp)
-target_link_libraries(zephra_platform_ui_logic PUBLIC zephra_platform_headers)
-zephra_warnings(zephra_platform_ui_logic)
+# The wave reader needs no display; the unit tests link it directly.
+add_library(zephra_platform_wave STATIC wave_file.cpp)
+target_link_libraries(zephra_platform_wave PUBLIC zephra_platform_headers)
+zephra_warnings(zephra_platform_wave)
 
 add_library(zephra_platform_gui STATIC
   app_qt.cpp menu_qt.cpp message_box_qt.cpp shell_qt.cpp sound_pulse.cpp
   tray_qt.cpp window_qt.cpp)
 target_link_libraries(zephra_platform_gui
-  PUBLIC zephra_platform_headers zephra_platform_ui_logic zephra_resources
+  PUBLIC zephra_platform_headers zephra_platform_common zephra_platform_wave zephra_resources
   PRIVATE Qt6::Widgets PkgConfig::ZEPHRA_PULSE_SIMPLE
           PkgConfig::ZEPHRA_CANBERRA)
 zephra_warnings(zephra_platform_gui)
 
 # The icons and sounds compiled in, under ":/icons/<group>.ico" and ":/sounds/<NAME>.wav". An
-# object library: each executable links it directly (objects do not pass through a static
-# library), so that the resources' registration runs in it.
+# object library, put into each applet directly (objects do not pass through a static library),
+# so that the resources' registration runs in it.
 qt_add_resources(zephra_qrc_sources ${PROJECT_SOURCE_DIR}/resources/zephra.qrc)
 add_library(zephra_platform_qrc OBJECT ${zephra_qrc_sources})
 target_link_libraries(zephra_platform_qrc PRIVATE Qt6::Core)

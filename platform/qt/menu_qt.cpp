@@ -40,40 +40,6 @@ void CaptureNextTrackedMenu(QMenu* target) {
 
 }  // namespace qt
 
-BOOL CMenu::CreatePopupMenu() {
-    if (created_) {
-        return FALSE;
-    }
-    created_ = true;
-    items_.clear();
-    return TRUE;
-}
-
-BOOL CMenu::InsertMenu(UINT position, UINT flags, UINT_PTR id, const char* text) {
-    if (!created_) {
-        return FALSE;
-    }
-    Item item{flags, (flags & MF_SEPARATOR) != 0 ? 0 : id,
-              (flags & MF_SEPARATOR) != 0 || text == nullptr ? std::string() : std::string(text)};
-    const bool append = (flags & MF_BYPOSITION) == 0 || position == static_cast<UINT>(-1) ||
-                        position >= items_.size();
-    if (append) {
-        items_.push_back(std::move(item));
-    } else {
-        items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(position), std::move(item));
-    }
-    return TRUE;
-}
-
-BOOL CMenu::DestroyMenu() {
-    if (!created_) {
-        return FALSE;
-    }
-    created_ = false;
-    items_.clear();
-    return TRUE;
-}
-
 BOOL CMenu::TrackPopupMenu(UINT /*flags*/, int x, int y, CWnd* owner, const void* /*exclude*/) {
     if (!created_ || owner == nullptr || !qt::OnUiThread()) {
         return FALSE;
@@ -93,7 +59,7 @@ BOOL CMenu::TrackPopupMenu(UINT /*flags*/, int x, int y, CWnd* owner, const void
     return TRUE;
 }
 
-BOOL GetCursorPos(POINT* point) {
+BOOL CursorPosition(POINT* point) {
     if (point == nullptr) {
         return FALSE;
     }

@@ -1,4 +1,5 @@
 #include "platform/paths.h"
+#include "platform/qt/settings_folder.h"
 
 #include <pwd.h>
 #include <unistd.h>

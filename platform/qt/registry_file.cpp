@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/paths.h"
 #include "platform/qt/registry_file_format.h"
 #include "platform/qt/registry_file_io.h"
+#include "platform/qt/settings_folder.h"
 #include "platform/registry.h"
 
 namespace zephra::platform {

@@ -254,7 +254,7 @@ void StopSound() {
 
 }  // namespace qt
 
-BOOL PlaySound(const std::string& sound, DWORD flags) {
+BOOL PlayWaveSound(const std::string& sound, DWORD flags) {
     ThePlayer().Play(SoundRequest{sound, flags});
     return TRUE;
 }

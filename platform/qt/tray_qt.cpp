@@ -11,10 +11,10 @@
 #include <memory>
 
 #include "platform/afx.h"
+#include "platform/common/ui_queue.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/tray_clicks.h"
 #include "platform/qt/tray_menu.h"
-#include "platform/qt/ui_queue.h"
 #include "platform/tray.h"
 
 namespace zephra::platform {
@@ -205,7 +205,7 @@ void StopTray() {
 
 }  // namespace qt
 
-BOOL Shell_NotifyIcon(DWORD action, const NotifyIconData& data) {
+BOOL NotifyTrayIcon(DWORD action, const NotifyIconData& data) {
     if (action != NIM_ADD && action != NIM_MODIFY && action != NIM_DELETE) {
         return FALSE;
     }

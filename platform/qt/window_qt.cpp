@@ -8,9 +8,8 @@
 #include <memory>
 
 #include "platform/afx.h"
+#include "platform/common/ui_queue.h"
 #include "platform/qt/qt_backend.h"
-#include "platform/qt/ui_queue.h"
-#include "resources/app_resources.h"
 
 namespace zephra::platform {
 
@@ -94,10 +93,6 @@ struct CWnd::Impl : std::enable_shared_from_this<CWnd::Impl> {
     std::map<unsigned, int> timers;
 };
 
-BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
-ON_WM_CLOSE()
-END_MESSAGE_MAP()
-
 CWnd::CWnd() : impl_(std::make_shared<Impl>(*this)) {}
 
 CWnd::~CWnd() {
@@ -142,14 +137,16 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return WindowProc(message, wParam, lParam);
 }
 
-LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND) {
-        OnCmdMsg(LOWORD(wParam));
-        return 0;
-    }
-    LRESULT result = 0;
-    DispatchMessage(message, wParam, lParam, result);
-    return result;
+LRESULT CWnd::DefWindowProc(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {
+    // Nothing of the window is drawn or managed by the desktop: no message needs more.
+    return 0;
+}
+
+void CWnd::UpdateWindow() {}
+
+BOOL CWnd::SetForegroundWindow() {
+    // Qt's menus take the focus themselves; there is no window of ours to raise.
+    return IsWindow() ? TRUE : FALSE;
 }
 
 void CWnd::SetTimer(unsigned id, unsigned elapseMs) {
@@ -189,24 +186,6 @@ BOOL CWnd::DestroyWindow() {
         QCoreApplication::exit(0);
     }
     return TRUE;
-}
-
-BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
-ON_WM_CREATE()
-ON_WM_CLOSE()
-END_MESSAGE_MAP()
-
-BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* /*parent*/, void* /*context*/) {
-    const std::string title(res::LoadResourceString(static_cast<int>(resourceId)));
-    return CreateEx(title, style) ? TRUE : FALSE;
-}
-
-bool CFrameWnd::OnCmdMsg(UINT id) {
-    if (CWnd::OnCmdMsg(id)) {
-        return true;
-    }
-    CWinApp* app = AfxGetApp();
-    return app != nullptr && app->OnCmdMsg(id);
 }
 
 }  // namespace zephra::platform

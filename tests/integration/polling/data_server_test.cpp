@@ -29,9 +29,5 @@ TEST(DataServer, HostAndPortFromTheBuildSetting) {
     }
 }
 
-TEST(DataServer, TheBuiltInServerIsUsable) {
-    EXPECT_FALSE(BuiltInDataServer().host.empty());
-}
-
 }  // namespace
 }  // namespace zephra

@@ -1,4 +1,4 @@
-// The process entry: the static objects are built by now; the class library does the rest.
+// The process entry on Linux: the static objects are built by now; the class library does the rest.
 #include "platform/afx.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "platform/qt/ui_queue.h"
+#include "platform/common/ui_queue.h"
 
 #include <utility>
 

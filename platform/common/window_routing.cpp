@@ -1,0 +1,44 @@
+// What every backend's windows share: the way a message takes through a window, the frame's
+// creation under a resource number, and the frame's command routing on to the application.
+#include "platform/afx.h"
+#include "resources/app_resources.h"
+
+namespace zephra::platform {
+
+BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
+ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) {
+        if (OnCmdMsg(LOWORD(wParam), HIWORD(wParam))) {
+            return 0;
+        }
+        return DefWindowProc(message, wParam, lParam);
+    }
+    LRESULT result = 0;
+    if (OnWndMsg(message, wParam, lParam, result)) {
+        return result;
+    }
+    return DefWindowProc(message, wParam, lParam);
+}
+
+BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
+ON_WM_CREATE()
+ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* /*parent*/, void* /*context*/) {
+    const std::string title(res::LoadResourceString(static_cast<int>(resourceId)));
+    return CreateEx(title, style) ? TRUE : FALSE;
+}
+
+bool CFrameWnd::OnCmdMsg(UINT id, UINT code) {
+    if (CWnd::OnCmdMsg(id, code)) {
+        return true;
+    }
+    CWinApp* app = AfxGetApp();
+    return app != nullptr && app->OnCmdMsg(id, code);
+}
+
+}  // namespace zephra::platform
