@@ -60,14 +60,14 @@ class CInternetException : public std::exception {
     std::string m_message;
 };
 
-// Deadlines of one exchange, from sending the request to the last byte kept. The defaults keep
-// a silent or slow-dripping server well inside the two minutes between polls.
+// Deadlines of one exchange; when one passes, SendRequest raises kErrorTimeout. The defaults
+// keep a silent or slow-dripping server well inside the two minutes between polls.
 struct InternetTimeouts {
+    // Until the server has accepted the connection (a kept connection needs none).
     std::chrono::milliseconds connect{10000};
+    // The whole exchange, from sending the request to the last byte kept, the connect included.
+    // No rule on how fast the bytes come: an answer that starts late but inside it is kept.
     std::chrono::milliseconds exchange{30000};
-    // An exchange slower than lowSpeedBytesPerSecond for lowSpeedTime ends early.
-    long lowSpeedBytesPerSecond = 1;
-    std::chrono::seconds lowSpeedTime{15};
 };
 
 class CHttpFile {

@@ -181,11 +181,9 @@ struct CHttpFile::Impl {
         }
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(session.timeouts.connect.count()));
+        // The whole exchange; no low-speed rule, which would cut a late but timely answer.
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
                          static_cast<long>(session.timeouts.exchange.count()));
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, session.timeouts.lowSpeedBytesPerSecond);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
-                         static_cast<long>(session.timeouts.lowSpeedTime.count()));
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
