@@ -130,8 +130,9 @@ class CWnd : public CCmdTarget, public TimerOwner {
     Impl& GetImpl() { return *impl_; }
 
   protected:
-    // Creates the window and sends it WM_CREATE; false when OnCreate answered -1.
-    bool CreateEx(const std::string& title, DWORD style);
+    // Creates the window and sends it WM_CREATE; false when OnCreate answered -1. A resource
+    // number brings the window's menu where the platform has one.
+    bool CreateEx(const std::string& title, DWORD style, UINT resourceId = 0);
     // The platform's own handling of a message that no map entry takes.
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -30,7 +30,7 @@ END_MESSAGE_MAP()
 
 BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* /*parent*/, void* /*context*/) {
     const std::string title(res::LoadResourceString(static_cast<int>(resourceId)));
-    return CreateEx(title, style) ? TRUE : FALSE;
+    return CreateEx(title, style, resourceId) ? TRUE : FALSE;
 }
 
 bool CFrameWnd::OnCmdMsg(UINT id, UINT code) {

@@ -103,7 +103,7 @@ CWnd::~CWnd() {
     impl_->receiver.reset();
 }
 
-bool CWnd::CreateEx(const std::string& title, DWORD /*style*/) {
+bool CWnd::CreateEx(const std::string& title, DWORD /*style*/, UINT /*resourceId*/) {
     if (!qt::OnUiThread() || impl_->receiver) {
         return false;
     }

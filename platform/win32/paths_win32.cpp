@@ -1,0 +1,9 @@
+#include "platform/paths.h"
+
+namespace zephra::platform {
+
+std::filesystem::path ScratchFilePath() {
+    return "C:\\windlog.ini";
+}
+
+}  // namespace zephra::platform
