@@ -10,6 +10,21 @@
 namespace zephra {
 namespace {
 
+void SetZoneVariable(const char* zone) {
+#ifdef _WIN32
+    // An empty value removes the variable, and the CRT goes back to the system's zone.
+    _putenv_s("TZ", zone != nullptr ? zone : "");
+    _tzset();
+#else
+    if (zone != nullptr) {
+        ::setenv("TZ", zone, 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
+#endif
+}
+
 // Sets the process's time zone for one test and puts the previous one back afterwards.
 class TimeZone {
   public:
@@ -17,17 +32,9 @@ class TimeZone {
         if (const char* previous = std::getenv("TZ")) {
             m_previous = previous;
         }
-        ::setenv("TZ", zone, 1);
-        ::tzset();
+        SetZoneVariable(zone);
     }
-    ~TimeZone() {
-        if (m_previous) {
-            ::setenv("TZ", m_previous->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
+    ~TimeZone() { SetZoneVariable(m_previous ? m_previous->c_str() : nullptr); }
     TimeZone(const TimeZone&) = delete;
     TimeZone& operator=(const TimeZone&) = delete;
 
@@ -35,8 +42,21 @@ class TimeZone {
     std::optional<std::string> m_previous;
 };
 
+// Both C libraries read a TZ of a name and a fixed offset without a database. Summer-time rules
+// in TZ are another matter: Windows' CRT ignores the rule after the comma and applies US dates,
+// and under Wine even those stop once the system's own zone has been read.
+constexpr const char* kUtc = "UTC0";
+constexpr const char* kTwoHoursEast = "EET-2";
+
+// The named zones come from the Linux time-zone database.
+#ifdef _WIN32
+#define SKIP_WITHOUT_ZONE_DATABASE() GTEST_SKIP() << "needs the Linux time-zone database"
+#else
+#define SKIP_WITHOUT_ZONE_DATABASE() static_cast<void>(0)
+#endif
+
 TEST(ReadingTime, UtcTable) {
-    const TimeZone utc("UTC");
+    const TimeZone utc(kUtc);
     const std::string manyDigits(60, '9');
     const struct {
         std::string date;
@@ -80,6 +100,7 @@ TEST(ReadingTime, UtcTable) {
 }
 
 TEST(ReadingTime, FollowsTheZonesDaylightSaving) {
+    SKIP_WITHOUT_ZONE_DATABASE();
     const TimeZone berlin("Europe/Berlin");
     EXPECT_EQ(ReadingTime("7/1/05", "12:00"), 1120212000);   // 10:00 UTC, summer time
     EXPECT_EQ(ReadingTime("12/1/05", "12:00"), 1133434800);  // 11:00 UTC, standard time
@@ -89,6 +110,7 @@ TEST(ReadingTime, FollowsTheZonesDaylightSaving) {
 // In the repeated hour the C library's pick depends on the conversion before it; ours is the
 // later instant (standard time) every time.
 TEST(ReadingTime, TheRepeatedHourIsStandardTime) {
+    SKIP_WITHOUT_ZONE_DATABASE();
     const TimeZone berlin("Europe/Berlin");
     const std::int64_t standardTime = 1130635800;  // 30 October 2005, 02:30 CET
     for (const char* before : {"7/1/05", "12/1/05", "10/30/05"}) {
@@ -107,10 +129,10 @@ WindState StateAt(const char* date, const char* time) {
 }
 
 TEST(IsReadingFresh, OldDataLimitMinutesOldIsStillFresh) {
-    const TimeZone berlin("Europe/Berlin");
+    const TimeZone east(kTwoHoursEast);
     const WindState state = StateAt("10/23/05", "14:35");
-    const MonitorSettings settings;  // OldDataLimit 15
-    const std::int64_t reading = 1130070900;
+    const MonitorSettings settings;           // OldDataLimit 15
+    const std::int64_t reading = 1130070900;  // 12:35 UTC
     EXPECT_TRUE(IsReadingFresh(state, settings, reading + 15 * 60));
     EXPECT_FALSE(IsReadingFresh(state, settings, reading + 15 * 60 + 1));
     // A station clock ahead of ours is fresh however far ahead.
@@ -118,7 +140,7 @@ TEST(IsReadingFresh, OldDataLimitMinutesOldIsStillFresh) {
 }
 
 TEST(IsReadingFresh, TheCheckSwitchedOffPassesEverything) {
-    const TimeZone utc("UTC");
+    const TimeZone utc(kUtc);
     MonitorSettings settings;
     settings.CheckOldData = 0;
     EXPECT_TRUE(IsReadingFresh(StateAt("", ""), settings, 2000000000));
@@ -127,7 +149,7 @@ TEST(IsReadingFresh, TheCheckSwitchedOffPassesEverything) {
 }
 
 TEST(IsReadingFresh, AnUnreadableTimeIsStaleWhateverTheLimit) {
-    const TimeZone utc("UTC");
+    const TimeZone utc(kUtc);
     const WindState state = StateAt("10/23/2005", "14:35");
     MonitorSettings settings;
     for (const std::int32_t limit : {15, 0, -15, INT32_MAX, INT32_MIN}) {
@@ -140,7 +162,7 @@ TEST(IsReadingFresh, AnUnreadableTimeIsStaleWhateverTheLimit) {
 }
 
 TEST(IsReadingFresh, ExtremeLimitsAndClocksDoNotOverflow) {
-    const TimeZone utc("UTC");
+    const TimeZone utc(kUtc);
     const WindState state = StateAt("10/23/05", "14:35");
     MonitorSettings settings;
     settings.OldDataLimit = INT32_MAX;
@@ -149,6 +171,45 @@ TEST(IsReadingFresh, ExtremeLimitsAndClocksDoNotOverflow) {
     settings.OldDataLimit = INT32_MIN;
     EXPECT_FALSE(IsReadingFresh(state, settings, INT64_MAX));
     EXPECT_FALSE(IsReadingFresh(state, settings, 1130078100));
+}
+
+std::tm LocalFields(std::time_t instant) {
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &instant);
+#else
+    localtime_r(&instant, &local);
+#endif
+    return local;
+}
+
+std::string Formatted(std::time_t instant, const char* format) {
+    const std::tm local = LocalFields(instant);
+    char text[32] = {};
+    std::strftime(text, sizeof text, format, &local);
+    return text;
+}
+
+// The machine's own zone, as the station's readings meet it: a reading written by the local
+// clock OldDataLimit minutes ago is fresh, one second later it is stale.
+TEST(IsReadingFresh, ReadingsStampedByTheLocalClock) {
+    const TimeZone local(nullptr);
+    std::time_t now = std::time(nullptr);
+    now -= now % 60;  // the station writes no seconds
+    const MonitorSettings settings;
+    for (const std::time_t age : {std::time_t{15 * 60}, std::time_t{86400 * 200}}) {
+        const std::time_t written = now - age;
+        if (LocalFields(written).tm_isdst != LocalFields(written - 7200).tm_isdst) {
+            continue;  // inside a repeated hour the wall clock names two instants
+        }
+        const std::string date = Formatted(written, "%m/%d/%y");
+        const std::string time = Formatted(written, "%H:%M");
+        SCOPED_TRACE(date + " " + time);
+        EXPECT_EQ(ReadingTime(date.c_str(), time.c_str()), written);
+        const WindState state = StateAt(date.c_str(), time.c_str());
+        EXPECT_TRUE(IsReadingFresh(state, settings, written + 15 * 60));
+        EXPECT_FALSE(IsReadingFresh(state, settings, written + 15 * 60 + 1));
+    }
 }
 
 }  // namespace

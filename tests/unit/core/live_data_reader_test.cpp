@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -182,9 +181,10 @@ TEST(ReadLiveData, IntegersFollowTheLeadingDigits) {
 
 class LiveDataFile : public ::testing::Test {
   protected:
+    // A random part keeps parallel runs of the program apart.
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
-                ("zephra-core-" + std::to_string(::getpid()) + "-" +
+                ("zephra-core-" + std::to_string(std::random_device{}()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir);
     }
