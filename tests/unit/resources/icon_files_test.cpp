@@ -167,11 +167,14 @@ TEST(IconFiles, NoTwoReadingsLookAlike) {
     std::vector<int> groups(kSpeedIconGroups.begin(), kSpeedIconGroups.end());
     groups.push_back(kIconTooStrong);
     groups.push_back(kIconNoReading);
-    std::map<std::vector<std::uint8_t>, int> seen;
+    // The masks are keyed as text: ordering byte vectors makes mingw's GCC 12 warn at -O3 about
+    // a memcmp bound that cannot occur (-Wstringop-overread).
+    std::map<std::string, int> seen;
     for (int group : groups) {
         const IcoFile file = Load(group);
         ASSERT_FALSE(file.images.empty());
-        std::vector<std::uint8_t> shape = file.images.front().mask;
+        const std::vector<std::uint8_t>& mask = file.images.front().mask;
+        std::string shape(mask.begin(), mask.end());
         const auto [at, inserted] = seen.emplace(shape, group);
         EXPECT_TRUE(inserted) << "groups " << at->second << " and " << group << " have one shape";
     }
