@@ -5,7 +5,7 @@ add_library(zephra_platform_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/sound_win32.cpp ${CMAKE_CURRENT_LIST_DIR}/tray_win32.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_win32.cpp)
 target_link_libraries(zephra_platform_gui PUBLIC zephra_platform_headers zephra_platform_common
-                                          PRIVATE user32 shell32 winmm)
+                                          PRIVATE user32 shell32 gdi32 winmm)
 zephra_warnings(zephra_platform_gui)
 
 add_library(zephra_platform_paths STATIC ${CMAKE_CURRENT_LIST_DIR}/paths_win32.cpp)

@@ -12,7 +12,7 @@ namespace zephra::platform {
 namespace {
 
 // The first version of the record, as the program has always sent it. Its size is the
-// platform's own constant: 152 bytes on x86-64 (88 in a 32-bit build), the handles being wider.
+// platform's own constant: 104 bytes on x86-64 (88 in a 32-bit build), the handles being wider.
 constexpr DWORD kRecordSize = NOTIFYICONDATAA_V1_SIZE;
 
 // What the icon last showed, so that it can be added again on a new taskbar.
@@ -21,6 +21,8 @@ struct ShownIcon {
     NotifyIconData added;  // the Add, with the image and the tip shown since
 };
 
+// Held across the shell call too, so that changes from the poll's worker and from the flash
+// timer reach the taskbar in the order they were issued.
 std::mutex shownLock;
 ShownIcon shown;
 
@@ -62,31 +64,33 @@ bool Matches(const NotifyIconData& a, const NotifyIconData& b) {
 }  // namespace
 
 BOOL NotifyTrayIcon(DWORD action, const NotifyIconData& data) {
-    {
-        std::lock_guard lock(shownLock);
-        switch (action) {
-            case NIM_ADD:
-                shown.present = true;
-                shown.added = data;
-                break;
-            case NIM_MODIFY:
-                if (shown.present && Matches(shown.added, data)) {
-                    if ((data.flags & NIF_ICON) != 0) {
-                        shown.added.iconResource = data.iconResource;
-                    }
-                    if ((data.flags & NIF_TIP) != 0) {
-                        std::memcpy(shown.added.tip, data.tip, kTrayTipSize);
-                    }
-                }
-                break;
-            case NIM_DELETE:
-                if (Matches(shown.added, data)) {
-                    shown.present = false;
-                }
-                break;
-            default:
+    std::lock_guard lock(shownLock);
+    switch (action) {
+        case NIM_ADD:
+            // Kept even when the shell refuses it (no taskbar yet): a new taskbar adds it again.
+            shown.present = true;
+            shown.added = data;
+            break;
+        case NIM_MODIFY:
+            // After a Delete the icon is gone for good: nothing may bring it back.
+            if (!shown.present || !Matches(shown.added, data)) {
                 return FALSE;
-        }
+            }
+            if ((data.flags & NIF_ICON) != 0) {
+                shown.added.iconResource = data.iconResource;
+            }
+            if ((data.flags & NIF_TIP) != 0) {
+                std::memcpy(shown.added.tip, data.tip, kTrayTipSize);
+            }
+            break;
+        case NIM_DELETE:
+            if (!shown.present || !Matches(shown.added, data)) {
+                return FALSE;
+            }
+            shown.present = false;
+            break;
+        default:
+            return FALSE;
     }
     return SendToShell(action, data);
 }
@@ -94,15 +98,10 @@ BOOL NotifyTrayIcon(DWORD action, const NotifyIconData& data) {
 namespace win32 {
 
 void AddTrayIconAgain() {
-    NotifyIconData added;
-    {
-        std::lock_guard lock(shownLock);
-        if (!shown.present) {
-            return;
-        }
-        added = shown.added;
+    std::lock_guard lock(shownLock);
+    if (shown.present) {
+        SendToShell(NIM_ADD, shown.added);
     }
-    SendToShell(NIM_ADD, added);
 }
 
 }  // namespace win32

@@ -62,6 +62,9 @@ LRESULT CALLBACK FrameProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             break;
     }
     if (message == win32::TaskbarCreatedMessage() && message != 0) {
+        // The new taskbar may be waiting for our answer while a worker waits in the shell for
+        // it: answer first, then add.
+        ::ReplyMessage(0);
         win32::AddTrayIconAgain();
     }
     const LRESULT result = window->WindowProc(message, wParam, lParam);
