@@ -1,0 +1,88 @@
+// The HTTP layer of the double: connections are recorded and every exchange fails at once, as
+// with a station that cannot be reached, so a poll runs to its end without a network.
+#include "double_state.h"
+#include "platform/http.h"
+
+namespace zephra::platform {
+
+using test::detail::Record;
+using test::detail::State;
+
+CInternetException::CInternetException(std::uint32_t error, std::string message)
+    : m_dwError(error), m_message(std::move(message)) {}
+
+struct CHttpFile::Impl {
+    std::string objectPath;
+};
+
+CHttpFile::CHttpFile(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+CHttpFile::~CHttpFile() = default;
+
+bool CHttpFile::AddRequestHeaders(std::string_view /*block*/, std::uint32_t /*flags*/) {
+    return true;
+}
+
+void CHttpFile::SendRequest() {
+    Record("http send " + m_impl->objectPath);
+    throw CInternetException(kErrorCannotConnect, "the double has no station");
+}
+
+bool CHttpFile::QueryInfoStatusCode(std::uint32_t& /*status*/) const {
+    return false;
+}
+
+std::size_t CHttpFile::Read(void* /*buffer*/, std::size_t /*maxBytes*/) {
+    return 0;
+}
+
+void CHttpFile::Close() {}
+
+struct CHttpConnection::Impl {
+    std::string host;
+    std::uint16_t port;
+};
+
+CHttpConnection::CHttpConnection(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+CHttpConnection::~CHttpConnection() = default;
+
+std::unique_ptr<CHttpFile> CHttpConnection::OpenRequest(int /*verb*/, const std::string& objectPath,
+                                                        std::uint32_t flags) {
+    Record("http request " + objectPath + " flags " + std::to_string(flags));
+    return std::make_unique<CHttpFile>(std::make_unique<CHttpFile::Impl>(objectPath));
+}
+
+void CHttpConnection::Close() {
+    Record("http close connection");
+}
+
+struct CInternetSession::Impl {
+    std::string agent;
+};
+
+CInternetSession::CInternetSession(const std::string& agent, std::uint32_t /*context*/,
+                                   std::uint32_t /*accessType*/, InternetTimeouts /*timeouts*/)
+    : m_impl(std::make_unique<Impl>(agent)) {}
+
+// The static session closes once more at exit; by then nobody reads the record.
+CInternetSession::~CInternetSession() = default;
+
+std::unique_ptr<CHttpConnection> CInternetSession::GetHttpConnection(const std::string& host,
+                                                                     std::uint16_t port) {
+    bool refuse = false;
+    {
+        std::lock_guard lock(State().mutex);
+        refuse = State().refuseConnections;
+    }
+    Record("http connect " + host + ":" + std::to_string(port) + (refuse ? " refused" : ""));
+    if (refuse) {
+        return nullptr;
+    }
+    return std::make_unique<CHttpConnection>(
+        std::make_unique<CHttpConnection::Impl>(CHttpConnection::Impl{host, port}));
+}
+
+void CInternetSession::Close() {
+    Record("http close session");
+}
+
+}  // namespace zephra::platform

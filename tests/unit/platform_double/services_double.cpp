@@ -1,0 +1,93 @@
+// The tray, menus, message boxes, shell, sound and files of the double: recorded, never shown.
+#include <filesystem>
+
+#include "double_state.h"
+#include "platform/menu.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/shell.h"
+#include "platform/sound.h"
+#include "platform/tray.h"
+
+namespace zephra::platform {
+
+using test::detail::RecordLocked;
+using test::detail::State;
+
+namespace {
+
+const char* ActionName(DWORD action) {
+    switch (action) {
+        case NIM_ADD:
+            return "add";
+        case NIM_MODIFY:
+            return "modify";
+        case NIM_DELETE:
+            return "delete";
+        default:
+            return "unknown";
+    }
+}
+
+}  // namespace
+
+BOOL NotifyTrayIcon(DWORD action, const NotifyIconData& data) {
+    std::lock_guard lock(State().mutex);
+    State().trayCalls.push_back({action, data.window, data.id, data.flags, data.callbackMessage,
+                                 data.iconResource, std::string(data.tip)});
+    RecordLocked(State(), std::string("tray ") + ActionName(action) + " " +
+                              std::to_string(data.id) + " icon " +
+                              std::to_string(data.iconResource) + " \"" + data.tip + "\"");
+    return TRUE;
+}
+
+BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const void* /*excludeRect*/) {
+    std::optional<UINT> choice;
+    {
+        std::lock_guard lock(State().mutex);
+        State().menus.push_back({items_, flags, x, y, owner});
+        RecordLocked(State(), "track menu");
+        choice.swap(State().menuChoice);
+    }
+    // As on Windows, the chosen command is posted to the owner, not sent.
+    if (choice && owner != nullptr) {
+        owner->PostMessage(WM_COMMAND, *choice, 0);
+    }
+    return TRUE;
+}
+
+BOOL CursorPosition(POINT* point) {
+    std::lock_guard lock(State().mutex);
+    *point = State().cursor;
+    return TRUE;
+}
+
+void MessageBoxOk(const std::string& text, const std::string& caption) {
+    std::lock_guard lock(State().mutex);
+    State().boxes.push_back(caption + ": " + text);
+    RecordLocked(State(), "message box " + caption + ": " + text);
+}
+
+void AfxMessageBox(const std::string& text) {
+    const CWinApp* app = AfxGetApp();
+    MessageBoxOk(text, app != nullptr ? app->m_pszAppName : std::string("Zephra"));
+}
+
+void OpenUrlInBrowser(const std::string& url) {
+    std::lock_guard lock(State().mutex);
+    State().urls.push_back(url);
+    RecordLocked(State(), "open url " + url);
+}
+
+BOOL PlayWaveSound(const std::string& sound, DWORD flags) {
+    std::lock_guard lock(State().mutex);
+    RecordLocked(State(), "play sound " + sound + " flags " + std::to_string(flags));
+    return TRUE;
+}
+
+std::filesystem::path ScratchFilePath() {
+    // The HTTP double never answers 200, so nothing is written here.
+    return std::filesystem::temp_directory_path() / "zephra-platform-double-windlog.ini";
+}
+
+}  // namespace zephra::platform
