@@ -43,7 +43,8 @@ constexpr const char* kUsage =
     "Each request's head is logged as received, to stderr or the --log file, after a line\n"
     "'# at=MS active=N connection=K' (ms since start, requests being answered, connection).\n"
     "The control file holds key=value lines (speed, status, stale-minutes, body-file,\n"
-    "delay-ms), re-read on every request; a key given there overrides its option.\n";
+    "delay-ms, drip-ms, redirect, reset; the last two 1 or 0), re-read on every request;\n"
+    "a key given there overrides its option.\n";
 
 // What shapes the answer to one request. The control file can change these while we run.
 struct Behaviour {
@@ -52,18 +53,18 @@ struct Behaviour {
     int staleMinutes = 0;
     std::string bodyFile;
     int delayMs = 0;
+    int dripMs = 0;
+    bool redirect = false;
+    bool reset = false;
 };
 
 struct Options {
     std::string host = "127.0.0.1";
     int port = 8470;
     Behaviour behaviour;
-    int dripMs = 0;
     std::optional<std::size_t> bodySize;
     bool emptyBody = false;
     bool zeroLedBody = false;
-    bool redirect = false;
-    bool reset = false;
     std::string controlFile;
     std::string logFile;
 };
@@ -171,7 +172,7 @@ Options ParseOptions(int argc, char** argv) {
         } else if (name == "--delay-ms") {
             options.behaviour.delayMs = number(0);
         } else if (name == "--drip-ms") {
-            options.dripMs = number(0);
+            options.behaviour.dripMs = number(0);
         } else if (name == "--body-size") {
             options.bodySize = static_cast<std::size_t>(number(0));
         } else if (name == "--empty-body") {
@@ -179,9 +180,9 @@ Options ParseOptions(int argc, char** argv) {
         } else if (name == "--zero-led-body") {
             options.zeroLedBody = true;
         } else if (name == "--redirect") {
-            options.redirect = true;
+            options.behaviour.redirect = true;
         } else if (name == "--reset") {
-            options.reset = true;
+            options.behaviour.reset = true;
         } else if (name == "--control-file") {
             options.controlFile = value();
         } else if (name == "--log") {
@@ -227,6 +228,12 @@ Behaviour CurrentBehaviour(const Options& options) {
             behaviour.staleMinutes = number;
         } else if (key == "delay-ms" && isNumber) {
             behaviour.delayMs = number;
+        } else if (key == "drip-ms" && isNumber) {
+            behaviour.dripMs = number;
+        } else if (key == "redirect" && isNumber) {
+            behaviour.redirect = number != 0;
+        } else if (key == "reset" && isNumber) {
+            behaviour.reset = number != 0;
         } else if (key == "body-file") {
             behaviour.bodyFile = text;
         }
@@ -347,13 +354,13 @@ const char* Reason(int status) {
     }
 }
 
-Answer LiveDataAnswer(const Options& options, Weather& weather, const std::string& path) {
-    const Behaviour behaviour = CurrentBehaviour(options);
+Answer LiveDataAnswer(const Options& options, const Behaviour& behaviour, Weather& weather,
+                      const std::string& path) {
     if (behaviour.delayMs > 0) {
         Pause(behaviour.delayMs);
     }
     Answer answer;
-    if (options.redirect && path == "/WX/livedata.txt") {
+    if (behaviour.redirect && path == "/WX/livedata.txt") {
         answer.status = 302;
         answer.location = "/WX/moved/livedata.txt";
         answer.body = "moved to /WX/moved/livedata.txt\r\n";
@@ -387,8 +394,8 @@ Answer LiveDataAnswer(const Options& options, Weather& weather, const std::strin
     return answer;
 }
 
-Answer WindPageAnswer(const Options& options, Weather& weather) {
-    const std::string reading = LiveDataText(weather, CurrentBehaviour(options));
+Answer WindPageAnswer(const Behaviour& behaviour, Weather& weather) {
+    const std::string reading = LiveDataText(weather, behaviour);
     Answer answer;
     answer.type = "text/html";
     answer.body =
@@ -500,7 +507,8 @@ void ServeConnection(const Options& options, Weather& weather, RequestLog& log, 
         }
         // Logged on arrival, before any delay, so a client can read it once it has its answer.
         log.Write(entry + "\n");
-        if (options.reset) {
+        const Behaviour behaviour = CurrentBehaviour(options);
+        if (behaviour.reset) {
             const linger abrupt{1, 0};  // a zero linger turns close into a reset
             setsockopt(socket, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
             break;
@@ -521,9 +529,9 @@ void ServeConnection(const Options& options, Weather& weather, RequestLog& log, 
             answer.status = 405;
             answer.body = "GET only\r\n";
         } else if (path == "/WX/livedata.txt" || path == "/WX/moved/livedata.txt") {
-            answer = LiveDataAnswer(options, weather, path);
+            answer = LiveDataAnswer(options, behaviour, weather, path);
         } else if (path == "/WX/wind.htm") {
-            answer = WindPageAnswer(options, weather);
+            answer = WindPageAnswer(behaviour, weather);
         } else {
             answer.status = 404;
             answer.body = "not here\r\n";
@@ -538,9 +546,9 @@ void ServeConnection(const Options& options, Weather& weather, RequestLog& log, 
         bool sent = SendAll(socket, header.data(), header.size());
         if (method == "HEAD") {
             // no body
-        } else if (options.dripMs > 0 && !answer.body.empty()) {
+        } else if (behaviour.dripMs > 0 && !answer.body.empty()) {
             for (std::size_t i = 0; sent && i < answer.body.size() && !g_stopping.load(); ++i) {
-                Pause(options.dripMs);
+                Pause(behaviour.dripMs);
                 sent = SendAll(socket, answer.body.data() + i, 1);
             }
         } else {
