@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/http.h"
+#include "poll_request.h"
 #include "station_process.h"
 
 namespace zephra::platform {
@@ -25,28 +26,13 @@ namespace {
 using namespace std::chrono_literals;
 using test::StationProcess;
 
-constexpr std::uint32_t kPollFlags =
-    kInternetFlagReload | kInternetFlagExistingConnect | kInternetFlagNoAutoRedirect;
+using test::kPollFlags;
+using test::kPollHeaders;
+using test::PollRequest;
 
 class HttpLayer : public ::testing::Test {
   protected:
     void SetUp() override { test::UseNoProxy(); }
-
-    // One request as the poll makes it; returns the status and fills body.
-    std::uint32_t Fetch(CHttpConnection& connection, std::string& body,
-                        std::string_view headers = "Accept: text/*\r\nUser-Agent: \r\n") {
-        auto request = connection.OpenRequest(kHttpVerbGet, "WX/livedata.txt", kPollFlags);
-        request->AddRequestHeaders(headers, kHttpAddReqFlagAddIfNew);
-        request->SendRequest();
-        std::uint32_t status = 0;
-        EXPECT_TRUE(request->QueryInfoStatusCode(status));
-        std::string buffer(kMaxBodyBytes + 1, '\0');
-        body.assign(buffer.data(), request->Read(buffer.data(), kMaxBodyBytes));
-        std::size_t more = request->Read(buffer.data(), kMaxBodyBytes);
-        EXPECT_EQ(more, 0u) << "one read holds all that is kept";
-        request->Close();
-        return status;
-    }
 
     test::TempFolder m_folder;
     CInternetSession m_session{"Zephra"};
@@ -64,8 +50,8 @@ TEST_F(HttpLayer, HeadersAreAddedOnlyWhereNewAndTheAgentIsTheFallback) {
     auto connection = m_session.GetHttpConnection("127.0.0.1", station.Port());
     ASSERT_NE(connection, nullptr);
     std::string body;
-    EXPECT_EQ(Fetch(*connection, body), 200u);
-    EXPECT_EQ(Fetch(*connection, body, "Accept: text/*\r\nAccept: text/html\r\n"), 200u);
+    EXPECT_EQ(PollRequest(*connection, body), 200u);
+    EXPECT_EQ(PollRequest(*connection, body, "Accept: text/*\r\nAccept: text/html\r\n"), 200u);
 
     const auto requests = station.Requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -103,7 +89,7 @@ TEST_P(HttpAnswers, StatusAndBodyAsTheServerSentThem) {
     StationProcess station(m_folder.Path(), c.options);
     auto connection = m_session.GetHttpConnection("127.0.0.1", station.Port());
     std::string body;
-    EXPECT_EQ(Fetch(*connection, body), c.status);
+    EXPECT_EQ(PollRequest(*connection, body), c.status);
     EXPECT_EQ(body.size(), c.bodySize);
     EXPECT_EQ(station.Requests().size(), 1u) << "a redirect is not followed";
 }
@@ -186,7 +172,7 @@ TEST_P(HttpLateAnswers, TheWholeExchangeHasThirtySeconds) {
     StationProcess station(m_folder.Path(), {"--delay-ms", std::to_string(c.delayMs)});
     auto connection = m_session.GetHttpConnection("127.0.0.1", station.Port());
     auto request = connection->OpenRequest(kHttpVerbGet, "WX/livedata.txt", kPollFlags);
-    request->AddRequestHeaders("Accept: text/*\r\nUser-Agent: \r\n", kHttpAddReqFlagAddIfNew);
+    request->AddRequestHeaders(kPollHeaders, kHttpAddReqFlagAddIfNew);
     const auto start = std::chrono::steady_clock::now();
     if (c.kept) {
         request->SendRequest();

@@ -11,10 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -99,25 +96,7 @@ StationProcess::~StationProcess() {
 }
 
 std::vector<LoggedRequest> StationProcess::Requests() const {
-    std::vector<LoggedRequest> requests;
-    std::ifstream log(m_log);
-    std::string line;
-    LoggedRequest* current = nullptr;
-    while (std::getline(log, line)) {
-        if (line.rfind("# at=", 0) == 0) {
-            LoggedRequest& request = requests.emplace_back();
-            std::sscanf(line.c_str(), "# at=%ld active=%d connection=%d", &request.atMs,
-                        &request.active, &request.connection);
-            current = &request;
-        } else if (line.empty()) {
-            current = nullptr;
-        } else if (current != nullptr && current->requestLine.empty()) {
-            current->requestLine = line;
-        } else if (current != nullptr) {
-            current->headerLines.push_back(line);
-        }
-    }
-    return requests;
+    return ReadStationLog(m_log);
 }
 
 bool StationProcess::WaitForRequests(std::size_t count, int timeoutMs) const {

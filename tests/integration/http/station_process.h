@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "station_log.h"
+
 namespace zephra::test {
 
 // A folder of its own under the system's temporary folder, removed with everything in it.
@@ -21,15 +23,6 @@ class TempFolder {
 
   private:
     std::filesystem::path m_path;
-};
-
-// One request as the station logged it.
-struct LoggedRequest {
-    long atMs = 0;       // since the station started
-    int active = 0;      // requests being answered when it arrived, itself included
-    int connection = 0;  // the station's number of the connection it came on
-    std::string requestLine;
-    std::vector<std::string> headerLines;  // as received
 };
 
 class StationProcess {
