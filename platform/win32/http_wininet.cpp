@@ -1,0 +1,510 @@
+// The HTTP layer on WinINet, in its blocking mode.
+//
+// The blocking calls of an exchange run on a helper thread of their own while the caller waits
+// for them, for Close() or for the deadline, whichever comes first. Closing a handle cannot be
+// what ends a call blocked on it: under Wine the call goes on until the server answers or the
+// per-call receive timeout passes, and a closed handle's number is soon given to a new handle,
+// so a late call on the old number would reach someone else's request. A handle is therefore
+// closed only by whoever lets go of it last, once no call can still be using it; a helper that
+// was given up on lets go of its request when its current call returns.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "platform/http.h"
+#include "platform/win_types.h"
+// After <windows.h>, which it needs.
+#include <wininet.h>
+
+namespace zephra::platform {
+namespace {
+
+// The header's numbers are WinINet's own; a change on either side would show here.
+static_assert(kInternetOpenTypePreconfig == INTERNET_OPEN_TYPE_PRECONFIG);
+static_assert(kInternetOpenTypeDirect == INTERNET_OPEN_TYPE_DIRECT);
+static_assert(kInternetFlagReload == INTERNET_FLAG_RELOAD);
+static_assert(kInternetFlagExistingConnect == INTERNET_FLAG_EXISTING_CONNECT);
+static_assert(kInternetFlagNoAutoRedirect == INTERNET_FLAG_NO_AUTO_REDIRECT);
+static_assert(kHttpAddReqFlagAddIfNew == HTTP_ADDREQ_FLAG_ADD_IF_NEW);
+static_assert(kErrorTimeout == ERROR_INTERNET_TIMEOUT);
+static_assert(kErrorOperationCancelled == ERROR_INTERNET_OPERATION_CANCELLED);
+static_assert(kErrorIncorrectHandleState == ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+static_assert(kErrorCannotConnect == ERROR_INTERNET_CANNOT_CONNECT);
+
+std::string Describe(const char* call, DWORD error) {
+    std::string message = std::string(call) + " failed: error " + std::to_string(error);
+    char text[256] = {};
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        GetModuleHandleA("wininet.dll"), error, 0, text, sizeof text, nullptr);
+    std::string_view described(text, length);
+    while (!described.empty() && (described.back() == '\r' || described.back() == '\n')) {
+        described.remove_suffix(1);
+    }
+    if (!described.empty()) {
+        message += " (";
+        message += described;
+        message += ")";
+    }
+    return message;
+}
+
+[[noreturn]] void ThrowLastError(const char* call) {
+    const DWORD error = GetLastError();
+    throw CInternetException(error, Describe(call, error));
+}
+
+[[noreturn]] void ThrowClosed() {
+    throw CInternetException(kErrorIncorrectHandleState, "the HTTP object is closed");
+}
+
+// One WinINet handle, closed once, when its last holder lets go. A child holds its parent, so
+// a session or connection is never closed under a request that a call may still be using.
+class Handle {
+  public:
+    Handle(HINTERNET value, std::shared_ptr<Handle> parent)
+        : m_value(value), m_parent(std::move(parent)) {}
+    ~Handle() { InternetCloseHandle(m_value); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HINTERNET Get() const { return m_value; }
+
+  private:
+    HINTERNET m_value;
+    std::shared_ptr<Handle> m_parent;
+};
+
+// One exchange, shared by the caller of SendRequest and the helper thread that makes its calls.
+struct Exchange {
+    std::shared_ptr<Handle> request;
+    std::mutex mutex;  // guards the rest
+    std::condition_variable changed;
+    bool done = false;       // the helper has made its last call
+    bool abandoned = false;  // the caller has given up: the helper stops before its next call
+    DWORD error = 0;         // of the call that failed, or 0
+    const char* failedCall = nullptr;
+    DWORD status = 0;
+    std::string body;  // at most kMaxBodyBytes
+
+    bool Abandoned() {
+        std::lock_guard lock(mutex);
+        return abandoned;
+    }
+    bool Done() {
+        std::lock_guard lock(mutex);
+        return done;
+    }
+};
+
+// The calls of one exchange: send, status, and the body up to the cap.
+void RunExchange(const std::shared_ptr<Exchange>& exchange) {
+    const HINTERNET request = exchange->request->Get();
+    DWORD error = 0;
+    const char* failedCall = nullptr;
+    const auto failed = [&](const char* call) {
+        error = GetLastError();
+        failedCall = call;
+    };
+    DWORD status = 0;
+    std::string body(kMaxBodyBytes, '\0');
+    std::size_t kept = 0;
+    if (!HttpSendRequestA(request, nullptr, 0, nullptr, 0)) {
+        failed("HttpSendRequestA");
+    } else if (DWORD size = sizeof status;
+               !HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+                               &size, nullptr)) {
+        failed("HttpQueryInfoA");
+    }
+    // Asked for a whole count, InternetReadFile waits for all of it; asking what has arrived
+    // first makes each call wait for one arrival only, so a helper given up on during a slow
+    // drip lets go of its request soon after.
+    while (failedCall == nullptr && kept < kMaxBodyBytes && !exchange->Abandoned()) {
+        DWORD available = 0;
+        if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
+            failed("InternetQueryDataAvailable");
+            break;
+        }
+        if (available == 0) {
+            break;  // the end of the body
+        }
+        const DWORD wanted = std::min(available, static_cast<DWORD>(kMaxBodyBytes - kept));
+        DWORD got = 0;
+        if (!InternetReadFile(request, body.data() + kept, wanted, &got)) {
+            failed("InternetReadFile");
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        kept += got;
+    }
+    body.resize(kept);
+    {
+        std::lock_guard lock(exchange->mutex);
+        exchange->done = true;
+        exchange->error = error;
+        exchange->failedCall = failedCall;
+        exchange->status = status;
+        exchange->body = std::move(body);
+    }
+    exchange->changed.notify_all();
+}
+
+struct ConnectionShared;
+
+struct SessionShared {
+    std::uint32_t context = 1;
+    InternetTimeouts timeouts;
+    DWORD openError = 0;  // when InternetOpenA failed
+    std::atomic<bool> closed{false};
+    std::mutex mutex;  // guards handle and connections
+    std::shared_ptr<Handle> handle;
+    std::set<ConnectionShared*> connections;
+};
+
+struct ConnectionShared {
+    std::shared_ptr<SessionShared> session;
+    std::atomic<bool> closed{false};
+    std::mutex mutex;  // guards handle and running
+    std::shared_ptr<Handle> handle;
+    std::shared_ptr<Exchange> running;
+
+    ~ConnectionShared() {
+        std::lock_guard lock(session->mutex);
+        session->connections.erase(this);
+    }
+
+    bool Cancelled() const { return closed.load() || session->closed.load(); }
+
+    // Wakes the caller waiting for a running exchange; it then sees Cancelled().
+    void Wake() {
+        std::shared_ptr<Exchange> exchange;
+        {
+            std::lock_guard lock(mutex);
+            exchange = running;
+        }
+        if (exchange) {
+            // Taking the lock orders this after the waiter's check of Cancelled().
+            { std::lock_guard lock(exchange->mutex); }
+            exchange->changed.notify_all();
+        }
+    }
+
+    std::shared_ptr<Handle> ConnectHandle() {
+        std::lock_guard lock(mutex);
+        return handle;
+    }
+};
+
+void SetTimeout(HINTERNET request, DWORD option, std::chrono::milliseconds value) {
+    DWORD milliseconds = static_cast<DWORD>(value.count());
+    if (!InternetSetOptionA(request, option, &milliseconds, sizeof milliseconds)) {
+        ThrowLastError("InternetSetOptionA");
+    }
+}
+
+}  // namespace
+
+CInternetException::CInternetException(std::uint32_t error, std::string message)
+    : m_dwError(error), m_message(std::move(message)) {}
+
+// ---- request -----------------------------------------------------------------------------
+
+struct CHttpFile::Impl {
+    std::shared_ptr<ConnectionShared> connection;
+    std::shared_ptr<Handle> request;  // empty once closed
+    std::shared_ptr<Exchange> exchange;
+    bool answered = false;
+    std::uint32_t status = 0;
+    std::string body;
+    std::size_t readPosition = 0;
+
+    // The handle, for a call from the caller's thread.
+    HINTERNET Usable() const {
+        if (!request) {
+            ThrowClosed();
+        }
+        if (exchange && !exchange->Done()) {
+            // a helper given up on still has a call on it
+            throw CInternetException(kErrorIncorrectHandleState, "the request is still busy");
+        }
+        return request->Get();
+    }
+
+    void Send() {
+        Usable();
+        if (connection->Cancelled()) {
+            throw CInternetException(kErrorOperationCancelled, "the connection is closed");
+        }
+        answered = false;
+        body.clear();
+        readPosition = 0;
+
+        const auto deadline =
+            std::chrono::steady_clock::now() + connection->session->timeouts.exchange;
+        auto current = std::make_shared<Exchange>();
+        current->request = request;
+        exchange = current;
+        {
+            std::lock_guard lock(connection->mutex);
+            connection->running = current;
+        }
+        try {
+            std::thread([current] { RunExchange(current); }).detach();
+        } catch (const std::system_error& failure) {
+            std::lock_guard lock(connection->mutex);
+            connection->running.reset();
+            exchange.reset();
+            throw CInternetException(kErrorInternal,
+                                     std::string("cannot start the exchange: ") + failure.what());
+        }
+
+        std::unique_lock lock(current->mutex);
+        current->changed.wait_until(lock, deadline,
+                                    [&] { return current->done || connection->Cancelled(); });
+        const bool done = current->done;
+        current->abandoned = !done;
+        const DWORD error = current->error;
+        const bool cancelled = connection->Cancelled();
+        const bool late = std::chrono::steady_clock::now() >= deadline;
+        lock.unlock();
+        {
+            std::lock_guard connectionLock(connection->mutex);
+            connection->running.reset();
+        }
+
+        if (cancelled && (!done || error != 0)) {
+            throw CInternetException(kErrorOperationCancelled, "the exchange was cancelled");
+        }
+        // A call that fails once the deadline has passed (under Wine a receive timeout reads as
+        // a broken connection) failed because of the deadline.
+        if (!done || (error != 0 && late)) {
+            throw CInternetException(kErrorTimeout, "the exchange passed its deadline");
+        }
+        if (error != 0) {
+            throw CInternetException(error, Describe(current->failedCall, error));
+        }
+        status = current->status;
+        body = std::move(current->body);
+        answered = true;
+    }
+};
+
+CHttpFile::CHttpFile(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+CHttpFile::~CHttpFile() {
+    Close();
+}
+
+bool CHttpFile::AddRequestHeaders(std::string_view block, std::uint32_t flags) {
+    const HINTERNET request = m_impl->Usable();
+    if (const auto end = block.find('\0'); end != std::string_view::npos) {
+        block = block.substr(0, end);
+    }
+    const bool ifNew = (flags & kHttpAddReqFlagAddIfNew) != 0;
+    const DWORD modifiers = ifNew ? HTTP_ADDREQ_FLAG_ADD_IF_NEW : HTTP_ADDREQ_FLAG_ADD;
+    bool wellFormed = true;
+    // One call per line: WinINet stops a block at its first line that fails, and a line left
+    // out because its name is already there fails.
+    while (!block.empty()) {
+        const std::size_t lineEnd = block.find('\n');
+        std::string_view line = block.substr(0, lineEnd);
+        block = lineEnd == std::string_view::npos ? std::string_view{} : block.substr(lineEnd + 1);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.find_first_not_of(" \t") == std::string_view::npos) {
+            continue;
+        }
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos ||
+            line.substr(0, colon).find_first_not_of(" \t") == std::string_view::npos) {
+            wellFormed = false;  // no name
+            continue;
+        }
+        const std::string text(line);
+        if (!HttpAddRequestHeadersA(request, text.c_str(), static_cast<DWORD>(text.size()),
+                                    modifiers)) {
+            const DWORD error = GetLastError();
+            // Windows says the name is already there; Wine calls it an invalid header.
+            const bool present =
+                error == ERROR_HTTP_HEADER_ALREADY_EXISTS || error == ERROR_HTTP_INVALID_HEADER;
+            if (!(ifNew && present)) {
+                throw CInternetException(error, Describe("HttpAddRequestHeadersA", error));
+            }
+        }
+    }
+    return wellFormed;
+}
+
+void CHttpFile::SendRequest() {
+    m_impl->Send();
+}
+
+bool CHttpFile::QueryInfoStatusCode(std::uint32_t& status) const {
+    if (!m_impl->request || !m_impl->answered) {
+        return false;
+    }
+    status = m_impl->status;
+    return true;
+}
+
+std::size_t CHttpFile::Read(void* buffer, std::size_t maxBytes) {
+    Impl& impl = *m_impl;
+    if (!impl.request) {
+        ThrowClosed();
+    }
+    if (!impl.answered) {
+        throw CInternetException(kErrorIncorrectHandleState, "the request has not been sent");
+    }
+    const std::size_t count = std::min(maxBytes, impl.body.size() - impl.readPosition);
+    if (count > 0) {
+        std::memcpy(buffer, impl.body.data() + impl.readPosition, count);
+    }
+    impl.readPosition += count;
+    return count;
+}
+
+void CHttpFile::Close() {
+    if (m_impl) {
+        // Closes the handle now, or when a helper given up on is done with it.
+        m_impl->request.reset();
+        m_impl->answered = false;
+        m_impl->body.clear();
+    }
+}
+
+// ---- connection --------------------------------------------------------------------------
+
+struct CHttpConnection::Impl {
+    std::shared_ptr<ConnectionShared> shared;
+};
+
+CHttpConnection::CHttpConnection(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+CHttpConnection::~CHttpConnection() {
+    Close();
+}
+
+std::unique_ptr<CHttpFile> CHttpConnection::OpenRequest(int verb, const std::string& objectPath,
+                                                        std::uint32_t flags) {
+    const auto& shared = m_impl->shared;
+    // Our own reference keeps the connection's handle open through the call, whatever Close()
+    // does meanwhile.
+    const std::shared_ptr<Handle> connect = shared->ConnectHandle();
+    if (!connect || shared->Cancelled()) {
+        ThrowClosed();
+    }
+    if (verb != kHttpVerbGet) {
+        throw CInternetException(kErrorInternal, "only GET is supported");
+    }
+    const std::string path = objectPath.starts_with('/') ? objectPath : "/" + objectPath;
+    const HINTERNET request = HttpOpenRequestA(connect->Get(), "GET", path.c_str(), nullptr,
+                                               nullptr, nullptr, flags, shared->session->context);
+    if (request == nullptr) {
+        ThrowLastError("HttpOpenRequestA");
+    }
+    auto impl = std::make_unique<CHttpFile::Impl>();
+    impl->connection = shared;
+    impl->request = std::make_shared<Handle>(request, connect);
+    // On the request handle: Wine ignores a receive timeout set on the session. Each bounds one
+    // call only; the exchange's own deadline is kept by SendRequest.
+    const InternetTimeouts& timeouts = shared->session->timeouts;
+    SetTimeout(request, INTERNET_OPTION_CONNECT_TIMEOUT, timeouts.connect);
+    SetTimeout(request, INTERNET_OPTION_SEND_TIMEOUT, timeouts.exchange);
+    SetTimeout(request, INTERNET_OPTION_RECEIVE_TIMEOUT, timeouts.exchange);
+    return std::make_unique<CHttpFile>(std::move(impl));
+}
+
+void CHttpConnection::Close() {
+    if (!m_impl || m_impl->shared->closed.exchange(true)) {
+        return;
+    }
+    m_impl->shared->Wake();
+    std::lock_guard lock(m_impl->shared->mutex);
+    m_impl->shared->handle.reset();
+}
+
+// ---- session -----------------------------------------------------------------------------
+
+struct CInternetSession::Impl {
+    std::shared_ptr<SessionShared> shared;
+};
+
+CInternetSession::CInternetSession(const std::string& agent, std::uint32_t context,
+                                   std::uint32_t accessType, InternetTimeouts timeouts)
+    : m_impl(std::make_unique<Impl>()) {
+    auto shared = std::make_shared<SessionShared>();
+    shared->context = context;
+    shared->timeouts = timeouts;
+    const HINTERNET session = InternetOpenA(agent.c_str(), accessType, nullptr, nullptr, 0);
+    if (session != nullptr) {
+        shared->handle = std::make_shared<Handle>(session, nullptr);
+    } else {
+        // The session is a static object: raised here, this would end the program before it
+        // could say so. The first connection raises it instead.
+        shared->openError = GetLastError();
+    }
+    m_impl->shared = std::move(shared);
+}
+
+CInternetSession::~CInternetSession() {
+    Close();
+}
+
+std::unique_ptr<CHttpConnection> CInternetSession::GetHttpConnection(const std::string& host,
+                                                                     std::uint16_t port) {
+    const auto& session = m_impl->shared;
+    std::shared_ptr<Handle> parent;
+    {
+        std::lock_guard lock(session->mutex);
+        parent = session->handle;
+    }
+    if (session->closed.load()) {
+        ThrowClosed();
+    }
+    if (!parent) {
+        throw CInternetException(session->openError, Describe("InternetOpenA", session->openError));
+    }
+    if (host.empty()) {
+        return nullptr;
+    }
+    // For HTTP this only records the server; the first request contacts it.
+    const HINTERNET connect =
+        InternetConnectA(parent->Get(), host.c_str(),
+                         port == 0 ? static_cast<INTERNET_PORT>(INTERNET_DEFAULT_HTTP_PORT) : port,
+                         nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, session->context);
+    if (connect == nullptr) {
+        ThrowLastError("InternetConnectA");
+    }
+    auto shared = std::make_shared<ConnectionShared>();
+    shared->session = session;
+    shared->handle = std::make_shared<Handle>(connect, std::move(parent));
+    {
+        std::lock_guard lock(session->mutex);
+        session->connections.insert(shared.get());
+    }
+    auto impl = std::make_unique<CHttpConnection::Impl>();
+    impl->shared = std::move(shared);
+    return std::make_unique<CHttpConnection>(std::move(impl));
+}
+
+void CInternetSession::Close() {
+    if (!m_impl || m_impl->shared->closed.exchange(true)) {
+        return;
+    }
+    std::lock_guard lock(m_impl->shared->mutex);
+    for (ConnectionShared* connection : m_impl->shared->connections) {
+        connection->Wake();
+    }
+    m_impl->shared->handle.reset();
+}
+
+}  // namespace zephra::platform
