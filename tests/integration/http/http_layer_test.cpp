@@ -16,6 +16,7 @@
 #include <fstream>
 #include <thread>
 
+#include "contract_checks.h"
 #include "platform/http.h"
 #include "poll_request.h"
 #include "station_process.h"
@@ -27,7 +28,6 @@ using namespace std::chrono_literals;
 using test::StationProcess;
 
 using test::kPollFlags;
-using test::kPollHeaders;
 using test::PollRequest;
 
 class HttpLayer : public ::testing::Test {
@@ -153,88 +153,24 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"slow_drip", {"--drip-ms", "50"}, kErrorTimeout}),
     [](const auto& param) { return std::string(param.param.name); });
 
-struct LateAnswerCase {
-    const char* name;
-    int delayMs;  // before the station starts its answer
-    bool kept;    // false: the exchange ends at its 30 s deadline
-};
+class HttpLateAnswers : public HttpLayer,
+                        public ::testing::WithParamInterface<test::LateAnswerCase> {};
 
-void PrintTo(const LateAnswerCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class HttpLateAnswers : public HttpLayer, public ::testing::WithParamInterface<LateAnswerCase> {};
-
-// The default deadline is for the whole exchange: a late answer that starts inside it is kept,
-// however long the server stayed silent first; one that would start after it never arrives.
+// The default deadline is for the whole exchange, however long the server stayed silent first.
 TEST_P(HttpLateAnswers, TheWholeExchangeHasThirtySeconds) {
-    const LateAnswerCase& c = GetParam();
-    StationProcess station(m_folder.Path(), {"--delay-ms", std::to_string(c.delayMs)});
+    StationProcess station(m_folder.Path(), {"--delay-ms", std::to_string(GetParam().delayMs)});
     auto connection = m_session.GetHttpConnection("127.0.0.1", station.Port());
-    auto request = connection->OpenRequest(kHttpVerbGet, "WX/livedata.txt", kPollFlags);
-    request->AddRequestHeaders(kPollHeaders, kHttpAddReqFlagAddIfNew);
-    const auto start = std::chrono::steady_clock::now();
-    if (c.kept) {
-        request->SendRequest();
-        std::uint32_t status = 0;
-        ASSERT_TRUE(request->QueryInfoStatusCode(status));
-        EXPECT_EQ(status, 200u);
-        std::string buffer(kMaxBodyBytes, '\0');
-        buffer.resize(request->Read(buffer.data(), kMaxBodyBytes));
-        EXPECT_TRUE(buffer.starts_with("[Time]\r\n")) << buffer;
-        EXPECT_NE(buffer.find("[Wind]\r\nCurrent="), std::string::npos) << buffer;
-        return;
-    }
-    try {
-        request->SendRequest();
-        FAIL() << "no exception";
-    } catch (const CInternetException& error) {
-        EXPECT_EQ(error.m_dwError, kErrorTimeout) << error.what();
-    }
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took, InternetTimeouts{}.exchange);
-    EXPECT_LT(took, std::chrono::milliseconds(c.delayMs)) << "it ended at the deadline";
+    test::ExpectLateAnswer(*connection, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HttpLateAnswers,
-                         ::testing::Values(LateAnswerCase{"after_16_s", 16000, true},
-                                           LateAnswerCase{"after_29_s", 29000, true},
-                                           LateAnswerCase{"after_31_s", 31000, false}),
+INSTANTIATE_TEST_SUITE_P(Cases, HttpLateAnswers, ::testing::ValuesIn(test::kLateAnswers),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // Closing the session or the connection from another thread ends a running exchange at once,
 // long before its own deadline.
 TEST_F(HttpLayer, CloseFromAnotherThreadEndsARunningExchange) {
     StationProcess station(m_folder.Path(), {"--delay-ms", "20000"});
-    for (const bool closeSession : {false, true}) {
-        SCOPED_TRACE(closeSession ? "session" : "connection");
-        CInternetSession session("Zephra");
-        auto connection = session.GetHttpConnection("127.0.0.1", station.Port());
-        auto request = connection->OpenRequest(kHttpVerbGet, "WX/livedata.txt", kPollFlags);
-        std::chrono::steady_clock::duration took{};
-        std::uint32_t error = 0;
-        std::thread exchange([&] {
-            const auto start = std::chrono::steady_clock::now();
-            try {
-                request->SendRequest();
-            } catch (const CInternetException& e) {
-                error = e.m_dwError;
-            }
-            took = std::chrono::steady_clock::now() - start;
-        });
-        std::this_thread::sleep_for(300ms);
-        if (closeSession) {
-            session.Close();
-            session.Close();  // a second close does nothing
-        } else {
-            connection->Close();
-        }
-        exchange.join();
-        EXPECT_EQ(error, kErrorOperationCancelled);
-        EXPECT_LT(took, 1500ms);
-        EXPECT_THROW(connection->OpenRequest(kHttpVerbGet, "WX/livedata.txt", kPollFlags),
-                     CInternetException);
-    }
+    test::ExpectCloseEndsARunningExchange("127.0.0.1", station.Port());
 }
 
 // In a network and mount namespace of its own, a name server on loopback that never answers:

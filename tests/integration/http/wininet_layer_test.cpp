@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "contract_checks.h"
 #include "platform/http.h"
 #include "poll_request.h"
 #include "station_log.h"
@@ -27,7 +28,6 @@ using namespace std::chrono_literals;
 using namespace std::string_literals;
 using test::HeaderValue;
 using test::kPollFlags;
-using test::kPollHeaders;
 using test::LoggedRequest;
 using test::PollRequest;
 
@@ -240,90 +240,24 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"slow_drip", "drip-ms=50\n", kErrorTimeout}),
     [](const auto& param) { return std::string(param.param.name); });
 
-struct LateAnswerCase {
-    const char* name;
-    int delayMs;  // before the station starts its answer
-    bool kept;    // false: the exchange ends at its 30 s deadline
-};
-
-void PrintTo(const LateAnswerCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
 class WinInetLateAnswers : public WinInetLayer,
-                           public ::testing::WithParamInterface<LateAnswerCase> {};
+                           public ::testing::WithParamInterface<test::LateAnswerCase> {};
 
-// A per-call receive timeout is not the deadline: what counts is the whole exchange.
+// A receive timeout bounds one call only: what counts is the whole exchange.
 TEST_P(WinInetLateAnswers, TheWholeExchangeHasThirtySeconds) {
-    const LateAnswerCase& c = GetParam();
-    Behave("delay-ms=" + std::to_string(c.delayMs) + "\n");
+    Behave("delay-ms=" + std::to_string(GetParam().delayMs) + "\n");
     auto connection = Connect(m_session);
-    auto request = connection->OpenRequest(kHttpVerbGet, "WX/livedata.txt", kPollFlags);
-    request->AddRequestHeaders(kPollHeaders, kHttpAddReqFlagAddIfNew);
-    const auto start = std::chrono::steady_clock::now();
-    if (c.kept) {
-        request->SendRequest();
-        std::uint32_t status = 0;
-        ASSERT_TRUE(request->QueryInfoStatusCode(status));
-        EXPECT_EQ(status, 200u);
-        std::string buffer(kMaxBodyBytes, '\0');
-        buffer.resize(request->Read(buffer.data(), kMaxBodyBytes));
-        EXPECT_TRUE(buffer.starts_with("[Time]\r\n")) << buffer;
-        EXPECT_NE(buffer.find("[Wind]\r\nCurrent="), std::string::npos) << buffer;
-        return;
-    }
-    try {
-        request->SendRequest();
-        FAIL() << "no exception";
-    } catch (const CInternetException& error) {
-        EXPECT_EQ(error.m_dwError, kErrorTimeout) << error.what();
-    }
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took, InternetTimeouts{}.exchange);
-    EXPECT_LT(took, std::chrono::milliseconds(c.delayMs)) << "it ended at the deadline";
+    test::ExpectLateAnswer(*connection, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WinInetLateAnswers,
-                         ::testing::Values(LateAnswerCase{"after_16_s", 16000, true},
-                                           LateAnswerCase{"after_29_s", 29000, true},
-                                           LateAnswerCase{"after_31_s", 31000, false}),
+INSTANTIATE_TEST_SUITE_P(Cases, WinInetLateAnswers, ::testing::ValuesIn(test::kLateAnswers),
                          [](const auto& param) { return std::string(param.param.name); });
 
-// Closing the session or the connection from another thread (the user-interface thread at
-// shut-down) ends a running exchange at once, although WinINet's own call goes on blocking.
+// The user-interface thread closes the session or the connection at shut-down; WinINet's own
+// call goes on blocking, but the exchange ends at once.
 TEST_F(WinInetLayer, CloseFromAnotherThreadEndsARunningExchange) {
     Behave("delay-ms=20000\n");
-    for (const bool closeSession : {false, true}) {
-        SCOPED_TRACE(closeSession ? "session" : "connection");
-        CInternetSession session("Zephra");
-        auto connection = Connect(session);
-        auto request = connection->OpenRequest(kHttpVerbGet, "WX/livedata.txt", kPollFlags);
-        std::chrono::steady_clock::duration took{};
-        std::uint32_t error = 0;
-        std::thread exchange([&] {
-            const auto start = std::chrono::steady_clock::now();
-            try {
-                request->SendRequest();
-            } catch (const CInternetException& e) {
-                error = e.m_dwError;
-            }
-            took = std::chrono::steady_clock::now() - start;
-        });
-        std::this_thread::sleep_for(300ms);
-        if (closeSession) {
-            session.Close();
-            session.Close();  // a second close does nothing
-            EXPECT_THROW(session.GetHttpConnection("127.0.0.1", m_station.port),
-                         CInternetException);
-        } else {
-            connection->Close();
-        }
-        exchange.join();
-        EXPECT_EQ(error, kErrorOperationCancelled);
-        EXPECT_LT(took, 1500ms);
-        EXPECT_THROW(connection->OpenRequest(kHttpVerbGet, "WX/livedata.txt", kPollFlags),
-                     CInternetException);
-    }
+    test::ExpectCloseEndsARunningExchange("127.0.0.1", m_station.port);
 }
 
 // The next poll uses the same connection while the call of an exchange that passed its deadline
