@@ -450,7 +450,8 @@ CInternetSession::CInternetSession(const std::string& agent, std::uint32_t conte
     } else {
         // The session is a static object: raised here, this would end the program before it
         // could say so. The first connection raises it instead.
-        shared->openError = GetLastError();
+        const DWORD error = GetLastError();
+        shared->openError = error != 0 ? error : kErrorInternal;
     }
     m_impl->shared = std::move(shared);
 }
