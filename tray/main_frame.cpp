@@ -1,10 +1,13 @@
 #include "tray/main_frame.h"
 
+#include <optional>
+
 #include "app/build_config.h"
 #include "app/monitor_app.h"
 #include "core/alert_rules.h"
 #include "platform/menu.h"
 #include "platform/shell.h"
+#include "polling/data_server.h"
 #include "polling/poll_cycle.h"
 #include "resources/resource_ids.h"
 #include "tray/main_window.h"
@@ -21,7 +24,17 @@ CMonitorApp& App() {
 }  // namespace
 
 std::string WindPageUrl(const std::string& dataServer) {
-    return "http://" + dataServer + "/WX/wind.htm";
+    const std::optional<DataServer> server = ParseDataServer(dataServer);
+    if (!server) {
+        return "http://" + dataServer + "/WX/wind.htm";
+    }
+    // An IPv6 address stands in brackets in an address, whether or not the build wrote them.
+    std::string authority =
+        server->host.find(':') != std::string::npos ? "[" + server->host + "]" : server->host;
+    if (server->port != 0) {
+        authority += ":" + std::to_string(server->port);
+    }
+    return "http://" + authority + "/WX/wind.htm";
 }
 
 BEGIN_MESSAGE_MAP(CMainFrame, platform::CFrameWnd)

@@ -96,6 +96,23 @@ TEST_F(MainFrameTest, LeftDoubleClickOpensTheWindPage) {
     EXPECT_EQ(test::OpenedUrls(), Strings{kWindPage});
 }
 
+TEST(WindPageUrlTest, TheAddressOfThePageOnTheDataServer) {
+    struct Case {
+        const char* dataServer;
+        const char* url;
+    };
+    for (const Case& c : {
+             Case{"weather.example.org", "http://weather.example.org/WX/wind.htm"},
+             Case{"127.0.0.1:8470", "http://127.0.0.1:8470/WX/wind.htm"},
+             Case{"::1", "http://[::1]/WX/wind.htm"},
+             Case{"fe80::1", "http://[fe80::1]/WX/wind.htm"},
+             Case{"[::1]", "http://[::1]/WX/wind.htm"},
+             Case{"[::1]:8470", "http://[::1]:8470/WX/wind.htm"},
+         }) {
+        EXPECT_EQ(WindPageUrl(c.dataServer), c.url) << c.dataServer;
+    }
+}
+
 TEST_F(MainFrameTest, RightButtonUpTracksTheFiveItemMenuAtTheCursor) {
     test::SetCursorPosition(POINT{321, 123});
     EXPECT_EQ(TrayNotify(WM_RBUTTONUP), 0);
