@@ -5,16 +5,20 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(ZEPHRA_PULSE_SIMPLE REQUIRED IMPORTED_TARGET libpulse-simple)
 pkg_check_modules(ZEPHRA_CANBERRA REQUIRED IMPORTED_TARGET libcanberra)
 
-# The wave reader needs no display; the unit tests link it directly.
+# The wave reader and the tooltip's decoding need no display; the unit tests link them directly.
 add_library(zephra_platform_wave STATIC wave_file.cpp)
 target_link_libraries(zephra_platform_wave PUBLIC zephra_platform_headers)
 zephra_warnings(zephra_platform_wave)
+add_library(zephra_platform_tip_text STATIC tip_text.cpp)
+target_link_libraries(zephra_platform_tip_text PUBLIC zephra_platform_headers)
+zephra_warnings(zephra_platform_tip_text)
 
 add_library(zephra_platform_gui STATIC
   app_qt.cpp menu_qt.cpp message_box_qt.cpp shell_qt.cpp sound_pulse.cpp
   tray_qt.cpp window_qt.cpp)
 target_link_libraries(zephra_platform_gui
-  PUBLIC zephra_platform_headers zephra_platform_common zephra_platform_wave zephra_resources
+  PUBLIC zephra_platform_headers zephra_platform_common zephra_platform_wave
+         zephra_platform_tip_text zephra_resources
   PRIVATE Qt6::Widgets PkgConfig::ZEPHRA_PULSE_SIMPLE
           PkgConfig::ZEPHRA_CANBERRA)
 zephra_warnings(zephra_platform_gui)

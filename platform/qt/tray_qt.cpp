@@ -13,6 +13,7 @@
 #include "platform/afx.h"
 #include "platform/common/ui_queue.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/tip_text.h"
 #include "platform/qt/tray_clicks.h"
 #include "platform/qt/tray_menu.h"
 #include "platform/tray.h"
@@ -53,7 +54,7 @@ QString TipText(const NotifyIconData& data) {
     while (length < kTrayTipSize - 1 && data.tip[length] != '\0') {
         ++length;
     }
-    return QString::fromUtf8(data.tip, static_cast<qsizetype>(length));
+    return QString::fromStdString(TipTextAsUtf8(std::string_view(data.tip, length)));
 }
 
 // The one tray icon of the process and what its notifications go to.
