@@ -1,0 +1,110 @@
+// The settings file on Linux: whatever a person or a crash left in it is parsed without harm,
+// and every key the program can hold comes back from its file unchanged.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_check.h"
+#include "platform/qt/registry_file_format.h"
+#include "platform/registry.h"
+
+namespace zephra::platform::registry_file {
+namespace {
+
+using fuzz::Check;
+
+bool SameValues(const KeyValues& a, const KeyValues& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].name != b[i].name || a[i].type != b[i].type) {
+            return false;
+        }
+        if (a[i].type == kRegDword ? a[i].number != b[i].number : a[i].text != b[i].text) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Uppercase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+// What a key holds: valid names, none twice in any case, numbers or texts without a zero byte.
+void CheckHoldable(const KeyValues& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const StoredValue& value = values[i];
+        Check(IsValidValueName(value.name), "every name read is a valid value name");
+        Check(value.type == kRegDword || value.type == kRegSz, "every value is a number or a text");
+        Check(value.text.find('\0') == std::string::npos, "a text holds no zero byte");
+        Check(FindValue(values, Uppercase(value.name)) == &value,
+              "each name is found, in any case, as its own value");
+    }
+}
+
+void ParseArbitraryBytes(std::string_view bytes) {
+    const std::optional<KeyValues> parsed = ParseKeyFile(bytes);
+    if (!parsed) {
+        return;
+    }
+    CheckHoldable(*parsed);
+    const std::optional<KeyValues> again = ParseKeyFile(FormatKeyFile(*parsed));
+    Check(again && SameValues(*again, *parsed), "what was read is written back the same");
+}
+
+std::string ValueName(FuzzedDataProvider& input) {
+    // Visible ASCII other than = " # and backslash.
+    static constexpr std::string_view kNameBytes =
+        "!$%&'()*+,-./"
+        "0123456789:;<>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+    std::string name = input.ConsumeRandomLengthString(255);
+    for (char& c : name) {
+        c = kNameBytes[static_cast<unsigned char>(c) % kNameBytes.size()];
+    }
+    return name.empty() ? std::string("PlaySound") : name;
+}
+
+void FormatThenParse(FuzzedDataProvider& input) {
+    KeyValues values;
+    const std::size_t count = input.ConsumeIntegralInRange<std::size_t>(0, 12);
+    for (std::size_t i = 0; i < count && input.remaining_bytes() > 0; ++i) {
+        StoredValue value;
+        value.name = ValueName(input);
+        if (input.ConsumeBool()) {
+            value.type = kRegDword;
+            value.number = input.ConsumeIntegral<std::uint32_t>();
+        } else {
+            value.type = kRegSz;
+            value.text = input.ConsumeRandomLengthString(600);
+            std::erase(value.text, '\0');  // a text ends at its zero byte
+        }
+        PutValue(values, value);
+    }
+    CheckHoldable(values);
+    const std::string file = FormatKeyFile(values);
+    const std::optional<KeyValues> parsed = ParseKeyFile(file);
+    Check(parsed.has_value(), "a formatted key parses");
+    Check(SameValues(*parsed, values), "a formatted key parses to the same values, in order");
+}
+
+}  // namespace
+}  // namespace zephra::platform::registry_file
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace zephra::platform::registry_file;
+    ParseArbitraryBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+    FuzzedDataProvider input(data, size);
+    FormatThenParse(input);
+    return 0;
+}
