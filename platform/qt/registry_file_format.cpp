@@ -173,6 +173,16 @@ std::string_view NextLine(std::string_view& rest) {
     return line;
 }
 
+// "zephra-settings N" for a version N other than ours.
+bool IsOtherVersionLine(std::string_view line) {
+    constexpr std::string_view kName = "zephra-settings ";
+    if (line.substr(0, kName.size()) != kName || line == kVersionLine) {
+        return false;
+    }
+    const std::string_view number = line.substr(kName.size());
+    return !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 void AppendQuoted(std::string& out, std::string_view text) {
     out.push_back('"');
     for (const char c : text) {
@@ -238,18 +248,25 @@ void PutValue(KeyValues& values, const StoredValue& value) {
     values.push_back(value);
 }
 
-std::optional<KeyValues> ParseKeyFile(std::string_view text) {
-    KeyValues values;
-    if (text.empty()) {
-        return values;
-    }
+ParsedKey ParseKeyText(std::string_view text) {
+    ParsedKey parsed;
     std::string_view rest = text;
-    std::string_view version = NextLine(rest);
-    while (!version.empty() && IsBlank(version.back())) {
-        version.remove_suffix(1);
-    }
-    if (version != kVersionLine) {
-        return std::nullopt;
+    bool versioned = false;
+    if (!rest.empty()) {
+        std::string_view version = NextLine(rest);
+        while (!version.empty() && IsBlank(version.back())) {
+            version.remove_suffix(1);
+        }
+        versioned = version == kVersionLine;
+        if (IsOtherVersionLine(version)) {
+            // Its lines may mean something else: take none of them.
+            parsed.isKey = false;
+            parsed.unreadableLines = 1;
+            return parsed;
+        }
+        if (!versioned) {
+            rest = text;  // a lost or mistyped version line costs no value
+        }
     }
     while (!rest.empty()) {
         const std::string_view line = NextLine(rest);
@@ -258,13 +275,22 @@ std::optional<KeyValues> ParseKeyFile(std::string_view text) {
             continue;
         }
         std::optional<StoredValue> value = ParseValueLine(line);
-        // A name twice would leave it to chance which one counts.
-        if (!value || FindValue(values, value->name) != nullptr) {
-            return std::nullopt;
+        if (!value || FindValue(parsed.values, value->name) != nullptr) {
+            ++parsed.unreadableLines;
+            continue;
         }
-        values.push_back(std::move(*value));
+        parsed.values.push_back(std::move(*value));
     }
-    return values;
+    parsed.isKey = versioned || !parsed.values.empty() || parsed.unreadableLines == 0;
+    return parsed;
+}
+
+std::optional<KeyValues> ParseKeyFile(std::string_view text) {
+    ParsedKey parsed = ParseKeyText(text);
+    if (!parsed.isKey) {
+        return std::nullopt;
+    }
+    return std::move(parsed.values);
 }
 
 std::string FormatKeyFile(const KeyValues& values) {

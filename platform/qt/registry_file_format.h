@@ -7,6 +7,7 @@
 //
 // A bare integer is a 32-bit number, a quoted value a text. In a text, \" stands for a quote,
 // \\ for a backslash and \xHH for the byte HH (any but zero); every other byte stands for itself.
+// A line that cannot be read costs its own value only, as a damaged value does in the registry.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +39,18 @@ const StoredValue* FindValue(const KeyValues& values, std::string_view name);
 // Replaces the value of the same name (keeping its place and spelling) or appends it.
 void PutValue(KeyValues& values, const StoredValue& value);
 
-// An empty text is an empty key; nullopt when the text is not a key of this format.
+// What a text holds as a key. isKey is false for another version of the format and for a text
+// that has neither the version line nor one readable value: nothing of it is taken then.
+struct ParsedKey {
+    bool isKey = true;
+    KeyValues values;
+    std::size_t unreadableLines = 0;  // lines other than blanks and comments that were not taken
+};
+
+// An empty text is an empty key. Of a name given twice the first value counts.
+ParsedKey ParseKeyText(std::string_view text);
+
+// The values of ParseKeyText; nullopt when the text is no key.
 std::optional<KeyValues> ParseKeyFile(std::string_view text);
 
 std::string FormatKeyFile(const KeyValues& values);

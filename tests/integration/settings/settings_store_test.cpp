@@ -176,23 +176,64 @@ TEST_F(SettingsStoreTest, TextsTooLongForTheBufferAndValuesOfTheWrongTypeAreNotR
     EXPECT_TRUE(SameSettings(records.settings, expected));
 }
 
-TEST_F(SettingsStoreTest, AFileThatIsNoKeyIsLeftAloneByLoadingAndReplacedWholeBySaving) {
-    const std::string unparsable[] = {
-        "FlashLimit = 30\n",                                    // no version line
-        "zephra-settings 2\nFlashLimit = 30\n",                 // a later format
-        "zephra-settings 1\nFlashLimit = 30\nSoundLimit 12\n",  // no '='
-        "zephra-settings 1\nFlashLimit = 30\nPreconfiguredSound = \"open\n",
-        "zephra-settings 1\nFlashLimit = 30\nPreconfiguredSound = \"a\\x00b\"\n",
-        "zephra-settings 1\nFlashLimit = 30\nPreconfiguredSound = \"a\\qb\"\n",
-        "zephra-settings 1\nFlashLimit = 30\nflashlimit = 31\n",  // one name twice
-        "zephra-settings 1\nFlashLimit = 4294967296\n",
-        "zephra-settings 1\nFlashLimit = 30 # note\n",
-        "zephra-settings 1\nFlash Limit = 30\n",
-        "zephra-settings 1\nFlashLimit = 30\nSoundLimit = 1\0"s,
-        "\x7f"
-        "ELF binary",
+// A hand-edited file with one bad line: that line's value is lost, the others are read, as a
+// damaged value costs only itself in the registry.
+TEST_F(SettingsStoreTest, ALineThatCannotBeReadCostsOnlyItsOwnValue) {
+    struct Case {
+        const char* lost;  // the value that is not read; empty when all are
+        std::string from;
+        std::string to;
     };
-    for (const std::string& file : unparsable) {
+    const std::string sound = "PreconfiguredSound = \"Sound 6\"";
+    const Case cases[] = {
+        {"SoundLimit", "SoundLimit = 306", "SoundLimit 306"},
+        {"FlashLimit", "FlashLimit = 106", "FlashLimit = 4294967296"},
+        {"FlashLimit", "FlashLimit = 106", "FlashLimit = 106 # note"},
+        {"FlashLimit", "FlashLimit = 106", "Flash Limit = 106"},
+        {"FlashLimit", "FlashLimit = 106", "FlashLimit = 1O6"},
+        {"PreconfiguredSound", sound + "\n", "PreconfiguredSound = \"Sou"},  // cut short
+        {"PreconfiguredSound", sound, "PreconfiguredSound = \"a\\x00b\""},
+        {"PreconfiguredSound", sound, "PreconfiguredSound = \"a\\qb\""},
+        {"PreconfiguredSound", sound, "PreconfiguredSound = \"So\0und 6\""s},
+        {"", "PlaySound = 0", "PlaySound = 0\nplaysound = 1"},  // a name twice: the first counts
+        {"", "zephra-settings 1\n", ""},
+        {"", "zephra-settings 1\n", "zephra-setings 1\n"},
+    };
+    MonitorRecords saved;
+    saved.settings = SettingsForSeed(6);
+    SaveSettings(saved);
+    const std::string whole = ReadKeyFile();
+    for (const Case& c : cases) {
+        std::string file = whole;
+        ASSERT_NE(file.find(c.from), std::string::npos) << c.from;
+        file.replace(file.find(c.from), c.from.size(), c.to);
+        WriteKeyFile(file);
+
+        const MonitorSettings loaded = LoadIntoDefaults();
+
+        MonitorSettings expected = SettingsForSeed(6);
+        const std::string_view lost = c.lost;
+        const MonitorSettings defaults;
+        if (lost == "SoundLimit") {
+            expected.SoundLimit = defaults.SoundLimit;
+        } else if (lost == "FlashLimit") {
+            expected.FlashLimit = defaults.FlashLimit;
+        } else if (lost == "PreconfiguredSound") {
+            expected.PreconfiguredSound = defaults.PreconfiguredSound;
+        }
+        EXPECT_TRUE(SameSettings(loaded, expected)) << file;
+        EXPECT_EQ(ReadKeyFile(), file);
+    }
+}
+
+TEST_F(SettingsStoreTest, AFileThatIsNoKeyAtAllIsLeftAloneByLoading) {
+    const std::string notAKey[] = {
+        "zephra-settings 2\nFlashLimit = 30\n",  // a later format
+        "\x7f"
+        "ELF binary\n\x01\x02",
+        "not a key\n",
+    };
+    for (const std::string& file : notAKey) {
         WriteKeyFile(file);
         MonitorRecords records;
         records.settings = SettingsForSeed(5);
@@ -202,12 +243,6 @@ TEST_F(SettingsStoreTest, AFileThatIsNoKeyIsLeftAloneByLoadingAndReplacedWholeBy
         EXPECT_TRUE(SameSettings(records.settings, SettingsForSeed(5))) << file;
         EXPECT_EQ(ReadKeyFile(), file);
     }
-
-    MonitorRecords records;
-    records.settings = SettingsForSeed(5);
-    SaveSettings(records);
-    EXPECT_TRUE(SameSettings(LoadIntoDefaults(), SettingsForSeed(5)));
-    EXPECT_EQ(ReadKeyFile().find("ELF"), std::string::npos);
 }
 
 // Lets the test's process write files of at most this many bytes: writes beyond it fail as
