@@ -37,14 +37,27 @@ namespace {
 constexpr const char* kUsage =
     "usage: station [--port N] [--host ADDR] [--speed N] [--stale-minutes N]\n"
     "               [--body-file PATH] [--status N] [--delay-ms N] [--drip-ms N]\n"
-    "               [--body-size N] [--empty-body] [--zero-led-body] [--redirect] [--reset]\n"
-    "               [--control-file PATH] [--log FILE]\n"
+    "               [--body-size N] [--empty-body] [--zero-led-body] [--zero-byte-at N]\n"
+    "               [--redirect] [--redirect-loop] [--reset] [--never-answer]\n"
+    "               [--endless-headers] [--continue-loop] [--endless-chunks] [--short-body]\n"
+    "               [--no-status-line] [--control-file PATH] [--log FILE]\n"
     "Serves /WX/livedata.txt and /WX/wind.htm on loopback. --port 0 picks a free port.\n"
+    "Misbehaving answers to /WX/livedata.txt:\n"
+    "  --zero-byte-at N   a zero byte put in the body at offset N\n"
+    "  --redirect-loop    302 to the path asked for\n"
+    "  --never-answer     the request is read and the connection held, with no answer\n"
+    "  --endless-headers  a status line, then a header line every 10 ms, never the end\n"
+    "  --continue-loop    'HTTP/1.1 100 Continue' every 10 ms, never the final answer\n"
+    "  --endless-chunks   chunked: the body, then a 1 KiB chunk every 10 ms, never the last\n"
+    "  --short-body       a Content-Length twice the body's (at least 1), the body, the close\n"
+    "  --no-status-line   the body's bytes with no head, then the close\n"
     "Each request's head is logged as received, to stderr or the --log file, after a line\n"
     "'# at=MS active=N connection=K' (ms since start, requests being answered, connection).\n"
     "The control file holds key=value lines (speed, status, stale-minutes, body-file,\n"
-    "delay-ms, drip-ms, redirect, reset; the last two 1 or 0), re-read on every request;\n"
-    "a key given there overrides its option.\n";
+    "delay-ms, drip-ms, body-size, zero-byte-at, and as 1 or 0: redirect, reset, empty-body,\n"
+    "zero-led-body, redirect-loop, never-answer, endless-headers, continue-loop,\n"
+    "endless-chunks, short-body, no-status-line), re-read on every request; a key given\n"
+    "there overrides its option.\n";
 
 // What shapes the answer to one request. The control file can change these while we run.
 struct Behaviour {
@@ -56,15 +69,24 @@ struct Behaviour {
     int dripMs = 0;
     bool redirect = false;
     bool reset = false;
+    std::optional<std::size_t> bodySize;
+    bool emptyBody = false;
+    bool zeroLedBody = false;
+    std::optional<std::size_t> zeroByteAt;
+    bool redirectLoop = false;
+    // How the answer itself goes wrong; in this order when more than one is asked for.
+    bool neverAnswer = false;
+    bool endlessHeaders = false;
+    bool continueLoop = false;
+    bool endlessChunks = false;
+    bool shortBody = false;
+    bool noStatusLine = false;
 };
 
 struct Options {
     std::string host = "127.0.0.1";
     int port = 8470;
     Behaviour behaviour;
-    std::optional<std::size_t> bodySize;
-    bool emptyBody = false;
-    bool zeroLedBody = false;
     std::string controlFile;
     std::string logFile;
 };
@@ -108,6 +130,24 @@ class RequestLog {
     std::mutex m_mutex;
     std::FILE* m_file = nullptr;
 };
+
+// The yes-or-no behaviours, each an option "--" NAME and a control-file key NAME.
+const std::map<std::string, bool Behaviour::*>& Switches() {
+    static const std::map<std::string, bool Behaviour::*> switches = {
+        {"redirect", &Behaviour::redirect},
+        {"reset", &Behaviour::reset},
+        {"empty-body", &Behaviour::emptyBody},
+        {"zero-led-body", &Behaviour::zeroLedBody},
+        {"redirect-loop", &Behaviour::redirectLoop},
+        {"never-answer", &Behaviour::neverAnswer},
+        {"endless-headers", &Behaviour::endlessHeaders},
+        {"continue-loop", &Behaviour::continueLoop},
+        {"endless-chunks", &Behaviour::endlessChunks},
+        {"short-body", &Behaviour::shortBody},
+        {"no-status-line", &Behaviour::noStatusLine},
+    };
+    return switches;
+}
 
 bool ParseInt(const std::string& text, int& value) {
     char* end = nullptr;
@@ -174,15 +214,11 @@ Options ParseOptions(int argc, char** argv) {
         } else if (name == "--drip-ms") {
             options.behaviour.dripMs = number(0);
         } else if (name == "--body-size") {
-            options.bodySize = static_cast<std::size_t>(number(0));
-        } else if (name == "--empty-body") {
-            options.emptyBody = true;
-        } else if (name == "--zero-led-body") {
-            options.zeroLedBody = true;
-        } else if (name == "--redirect") {
-            options.behaviour.redirect = true;
-        } else if (name == "--reset") {
-            options.behaviour.reset = true;
+            options.behaviour.bodySize = static_cast<std::size_t>(number(0));
+        } else if (name == "--zero-byte-at") {
+            options.behaviour.zeroByteAt = static_cast<std::size_t>(number(0));
+        } else if (name.starts_with("--") && Switches().contains(name.substr(2))) {
+            options.behaviour.*Switches().at(name.substr(2)) = true;
         } else if (name == "--control-file") {
             options.controlFile = value();
         } else if (name == "--log") {
@@ -207,6 +243,12 @@ Behaviour CurrentBehaviour(const Options& options) {
         return behaviour;
     }
     std::ifstream control(options.controlFile);
+    // A size key without a number clears it.
+    const auto size = [](bool isNumber, int number) {
+        return isNumber && number >= 0
+                   ? std::optional<std::size_t>(static_cast<std::size_t>(number))
+                   : std::nullopt;
+    };
     std::string line;
     while (std::getline(control, line)) {
         if (!line.empty() && line.back() == '\r') {
@@ -230,10 +272,14 @@ Behaviour CurrentBehaviour(const Options& options) {
             behaviour.delayMs = number;
         } else if (key == "drip-ms" && isNumber) {
             behaviour.dripMs = number;
-        } else if (key == "redirect" && isNumber) {
-            behaviour.redirect = number != 0;
-        } else if (key == "reset" && isNumber) {
-            behaviour.reset = number != 0;
+        } else if (const auto found = Switches().find(key); found != Switches().end()) {
+            if (isNumber) {
+                behaviour.*(found->second) = number != 0;
+            }
+        } else if (key == "body-size") {
+            behaviour.bodySize = size(isNumber, number);
+        } else if (key == "zero-byte-at") {
+            behaviour.zeroByteAt = size(isNumber, number);
         } else if (key == "body-file") {
             behaviour.bodyFile = text;
         }
@@ -354,8 +400,7 @@ const char* Reason(int status) {
     }
 }
 
-Answer LiveDataAnswer(const Options& options, const Behaviour& behaviour, Weather& weather,
-                      const std::string& path) {
+Answer LiveDataAnswer(const Behaviour& behaviour, Weather& weather, const std::string& path) {
     if (behaviour.delayMs > 0) {
         Pause(behaviour.delayMs);
     }
@@ -364,6 +409,12 @@ Answer LiveDataAnswer(const Options& options, const Behaviour& behaviour, Weathe
         answer.status = 302;
         answer.location = "/WX/moved/livedata.txt";
         answer.body = "moved to /WX/moved/livedata.txt\r\n";
+        return answer;
+    }
+    if (behaviour.redirectLoop) {
+        answer.status = 302;
+        answer.location = path;
+        answer.body = "moved to " + path + "\r\n";
         return answer;
     }
     if (behaviour.status != 200) {
@@ -382,14 +433,17 @@ Answer LiveDataAnswer(const Options& options, const Behaviour& behaviour, Weathe
     } else {
         answer.body = LiveDataText(weather, behaviour);
     }
-    if (options.emptyBody) {
+    if (behaviour.emptyBody) {
         answer.body.clear();
     }
-    if (options.zeroLedBody) {
+    if (behaviour.zeroLedBody) {
         answer.body.insert(answer.body.begin(), '\0');
     }
-    if (options.bodySize) {
-        answer.body = SizedBody(std::move(answer.body), *options.bodySize);
+    if (behaviour.zeroByteAt) {
+        answer.body.insert(std::min(*behaviour.zeroByteAt, answer.body.size()), 1, '\0');
+    }
+    if (behaviour.bodySize) {
+        answer.body = SizedBody(std::move(answer.body), *behaviour.bodySize);
     }
     return answer;
 }
@@ -419,6 +473,90 @@ bool SendAll(int socket, const char* data, std::size_t size) {
         }
         data += sent;
         size -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+// Like SendAll, but a peer that stops reading or leaves, or the station stopping, ends it: for
+// the answers that never end.
+bool SendOrGiveUp(int socket, std::string_view data) {
+    while (!data.empty()) {
+        pollfd writable{socket, POLLOUT, 0};
+        const int ready = poll(&writable, 1, 100);
+        if (ready < 0 || g_stopping.load()) {
+            return false;
+        }
+        if (ready == 0) {
+            continue;
+        }
+        const ssize_t sent = send(socket, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            continue;
+        }
+        if (sent <= 0) {
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+// Sends first, then next(i) every 10 ms, until the peer leaves or the station stops.
+template <typename Next>
+void SendEndlessly(int socket, const std::string& first, Next next) {
+    bool sent = SendOrGiveUp(socket, first);
+    for (long i = 0; sent; ++i) {
+        Pause(10);
+        sent = SendOrGiveUp(socket, next(i));
+    }
+}
+
+// Keeps the connection open without a word until the peer leaves or the station stops.
+void HoldSilently(int socket) {
+    char chunk[4096];
+    while (!g_stopping.load()) {
+        pollfd readable{socket, POLLIN, 0};
+        const int ready = poll(&readable, 1, 100);
+        if (ready < 0 || (ready > 0 && recv(socket, chunk, sizeof chunk, 0) <= 0)) {
+            return;
+        }
+    }
+}
+
+std::string Chunk(const std::string& data) {
+    char size[20];
+    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+    return size + data + "\r\n";
+}
+
+// The answers that break HTTP's rules. True when one was sent: the connection then ends.
+bool SendHostileAnswer(int socket, const Behaviour& behaviour, const Answer& answer) {
+    const std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " +
+                             Reason(answer.status) + "\r\nContent-Type: " + answer.type + "\r\n";
+    if (behaviour.neverAnswer) {
+        HoldSilently(socket);
+    } else if (behaviour.endlessHeaders) {
+        SendEndlessly(socket, head, [](long i) {
+            return "X-Filler-" + std::to_string(i) + ": and another header line\r\n";
+        });
+    } else if (behaviour.continueLoop) {
+        SendEndlessly(socket, "",
+                      [](long) { return std::string("HTTP/1.1 100 Continue\r\n\r\n"); });
+    } else if (behaviour.endlessChunks) {
+        const std::string filler = Chunk("; " + std::string(1020, 'x') + "\r\n");
+        SendEndlessly(socket,
+                      head + "Transfer-Encoding: chunked\r\n\r\n" +
+                          (answer.body.empty() ? "" : Chunk(answer.body)),
+                      [&](long) { return filler; });
+    } else if (behaviour.shortBody) {
+        const std::size_t promised = std::max<std::size_t>(1, 2 * answer.body.size());
+        const std::string whole = head + "Content-Length: " + std::to_string(promised) +
+                                  "\r\nConnection: close\r\n\r\n" + answer.body;
+        SendAll(socket, whole.data(), whole.size());
+    } else if (behaviour.noStatusLine) {
+        SendAll(socket, answer.body.data(), answer.body.size());
+    } else {
+        return false;
     }
     return true;
 }
@@ -529,7 +667,10 @@ void ServeConnection(const Options& options, Weather& weather, RequestLog& log, 
             answer.status = 405;
             answer.body = "GET only\r\n";
         } else if (path == "/WX/livedata.txt" || path == "/WX/moved/livedata.txt") {
-            answer = LiveDataAnswer(options, behaviour, weather, path);
+            answer = LiveDataAnswer(behaviour, weather, path);
+            if (SendHostileAnswer(socket, behaviour, answer)) {
+                break;
+            }
         } else if (path == "/WX/wind.htm") {
             answer = WindPageAnswer(behaviour, weather);
         } else {
