@@ -62,14 +62,17 @@ class PollTest : public ::testing::Test {
                                            "127.0.0.1", port);
     }
 
-    // One whole poll: open, poll, wait for its last step, close.
-    void PollOnceOn(std::uint16_t port) {
-        auto cycle = MakeCycle(port);
-        ASSERT_TRUE(cycle->OpenConnection());
-        cycle->StartPoll();
-        ASSERT_TRUE(m_timers.WaitForSet(1)) << "the poll did not end";
-        cycle->CloseConnection();
+    // One whole poll: open, poll, wait for its last step, close. timeout: how long its exchange
+    // may take before the poll counts as hung.
+    void PollOnceOn(std::uint16_t port, platform::CInternetSession& session,
+                    std::chrono::milliseconds timeout = 10s) {
+        PollCycle cycle(m_records, session, m_timers, m_alerts, m_scratch, "127.0.0.1", port);
+        ASSERT_TRUE(cycle.OpenConnection());
+        cycle.StartPoll();
+        ASSERT_TRUE(m_timers.WaitForSet(1, timeout)) << "the poll did not end";
+        cycle.CloseConnection();
     }
+    void PollOnceOn(std::uint16_t port) { PollOnceOn(port, m_session); }
 
     test::TempFolder m_folder;
     std::filesystem::path m_scratch;
@@ -80,13 +83,38 @@ class PollTest : public ::testing::Test {
     test::RecordingAlerts m_alerts;
 };
 
+// What a poll leaves of the reading held before it.
+enum class Reading {
+    kept,
+    taken,          // the texts are this poll's
+    takenUpToZero,  // this poll's, as far as a zero byte in the body
+};
+
+// What the scratch file holds after the poll.
+enum class Scratch {
+    kept,          // the previous body
+    reading,       // the station's reading
+    first8191,     // the first 8191 bytes of a longer body
+    zeroAtOffset,  // the reading as received, with a zero byte at kZeroOffset
+};
+
+// Just after the "Current=9" line of the station's reading.
+constexpr std::size_t kZeroOffset = 54;
+
+enum class Ends {
+    byItself,
+    atTheDeadline,  // an answer that never ends meets the product's own 30 s deadline
+};
+
 struct Outcome {
     const char* name;
     std::vector<std::string> station;  // empty: nothing listens
     std::int32_t speed;
     std::int32_t lastSpeed;
-    bool readingTaken;  // the texts are this poll's
-    bool scratchReplaced;
+    Reading reading;
+    Scratch scratch;
+    int icon;  // what the tray is given
+    Ends ends = Ends::byItself;
 };
 
 void PrintTo(const Outcome& outcome, std::ostream* out) {
@@ -105,47 +133,139 @@ TEST_P(PollOutcomes, StateScratchFileAndNextPoll) {
         station = std::make_unique<StationProcess>(m_folder.Path(), c.station);
         port = station->Port();
     }
+    const platform::InternetTimeouts product;
+    platform::CInternetSession session("Zephra", 1, platform::kInternetOpenTypePreconfig,
+                                       c.ends == Ends::atTheDeadline ? product : ShortDeadline());
+    const auto start = std::chrono::steady_clock::now();
 
-    PollOnceOn(port);
+    PollOnceOn(port, session, product.exchange + 10s);
 
+    if (c.ends == Ends::atTheDeadline) {
+        // Not sooner: nothing but the deadline ends such an answer. (libcurl's clock may run a
+        // hair ahead of ours.)
+        EXPECT_GT(std::chrono::steady_clock::now() - start, product.exchange - 1s);
+    }
     const WindState& state = m_records.state;
     EXPECT_EQ(state.speed, c.speed);
     EXPECT_EQ(state.lastSpeed, c.lastSpeed);
-    if (c.readingTaken) {
-        EXPECT_STRNE(state.direction, "N");
-        EXPECT_STRNE(state.date, "01/02/03");
-        EXPECT_GT(state.gust, 9);
-    } else {
-        EXPECT_STREQ(state.direction, "N");
-        EXPECT_STREQ(state.date, "01/02/03");
-        EXPECT_STREQ(state.time, "04:05");
-        EXPECT_STREQ(state.peakGustTime, "03:00");
-        EXPECT_EQ(state.gust, 14);
-        EXPECT_EQ(state.peakGust, 18);
+    switch (c.reading) {
+        case Reading::kept:
+            EXPECT_STREQ(state.direction, "N");
+            EXPECT_STREQ(state.date, "01/02/03");
+            EXPECT_STREQ(state.time, "04:05");
+            EXPECT_STREQ(state.peakGustTime, "03:00");
+            EXPECT_EQ(state.gust, 14);
+            EXPECT_EQ(state.peakGust, 18);
+            break;
+        case Reading::taken:
+            EXPECT_STRNE(state.direction, "N");
+            EXPECT_STRNE(state.date, "01/02/03");
+            EXPECT_GT(state.gust, 9);
+            break;
+        case Reading::takenUpToZero:
+            // The date, time and speed come before the zero; what follows it is not there.
+            EXPECT_STRNE(state.date, "01/02/03");
+            EXPECT_STRNE(state.time, "04:05");
+            EXPECT_STREQ(state.direction, "");
+            EXPECT_STREQ(state.peakGustTime, "");
+            EXPECT_EQ(state.gust, -1);
+            EXPECT_EQ(state.peakGust, -1);
+            break;
     }
     const std::string scratch = FileBytes(m_scratch);
-    if (c.scratchReplaced) {
-        EXPECT_NE(scratch.find("Current=9\r\n"), std::string::npos) << scratch;
-    } else {
-        EXPECT_EQ(scratch, "previous body");
+    switch (c.scratch) {
+        case Scratch::kept:
+            EXPECT_EQ(scratch, "previous body");
+            break;
+        case Scratch::reading:
+            EXPECT_NE(scratch.find("Current=9\r\n"), std::string::npos) << scratch;
+            break;
+        case Scratch::first8191:
+            EXPECT_EQ(scratch.size(), 8191u);
+            EXPECT_TRUE(scratch.starts_with("[Time]\r\n")) << scratch.substr(0, 100);
+            EXPECT_NE(scratch.find("Current=9\r\n"), std::string::npos) << scratch.substr(0, 200);
+            break;
+        case Scratch::zeroAtOffset:
+            ASSERT_GT(scratch.size(), kZeroOffset);
+            EXPECT_EQ(scratch.find('\0'), kZeroOffset);
+            EXPECT_TRUE(scratch.substr(0, kZeroOffset).ends_with("Current=9\r\n"));
+            EXPECT_TRUE(scratch.substr(kZeroOffset + 1).starts_with("wind direction="));
+            EXPECT_NE(scratch.find("time high="), std::string::npos);
+            break;
     }
-    EXPECT_FALSE(m_alerts.Icons().empty()) << "the alert rules run after every poll";
+    // The alert rules run after every poll, and every icon they give the tray is this one.
+    const std::vector<int> icons = m_alerts.Icons();
+    EXPECT_FALSE(icons.empty());
+    EXPECT_EQ(icons, std::vector<int>(icons.size(), c.icon));
     using Arm = std::pair<unsigned, unsigned>;
     EXPECT_EQ(m_timers.Set(), (std::vector<Arm>{{0u, 120000u}}));
+}
+
+constexpr int kNine = 118, kTwelve = 121, kQuestionMark = 132;
+
+// A failure of the HTTP layer: the speed -1 and all else as it was, lastSpeed -1 included.
+Outcome HttpFailure(const char* name, std::vector<std::string> station,
+                    Ends ends = Ends::byItself) {
+    return {name, std::move(station), -1, -1, Reading::kept, Scratch::kept, kQuestionMark, ends};
+}
+
+// An answer other than 200: the earlier reading of 12 stays on show.
+Outcome Unchanged(const char* name, std::vector<std::string> station) {
+    return {name, std::move(station), 12, -1, Reading::kept, Scratch::kept, kTwelve};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PollOutcomes,
     ::testing::Values(
-        Outcome{"fresh", {"--speed", "9"}, 9, -1, true, true},
-        Outcome{"stale", {"--speed", "9", "--stale-minutes", "30"}, -1, 9, true, true},
-        Outcome{"empty_body", {"--empty-body"}, -1, 12, false, false},
-        Outcome{"zero_led_body", {"--zero-led-body", "--speed", "9"}, -1, 12, false, false},
-        Outcome{"status_503", {"--status", "503"}, 12, -1, false, false},
-        Outcome{"redirect_not_followed", {"--redirect", "--speed", "9"}, 12, -1, false, false},
-        Outcome{"connection_refused", {}, -1, -1, false, false},
-        Outcome{"silent_server_hits_the_deadline", {"--delay-ms", "10000"}, -1, -1, false, false},
-        Outcome{"connection_reset", {"--reset"}, -1, -1, false, false}),
+        Outcome{"fresh", {"--speed", "9"}, 9, -1, Reading::taken, Scratch::reading, kNine},
+        Outcome{"stale",
+                {"--speed", "9", "--stale-minutes", "30"},
+                -1,
+                9,
+                Reading::taken,
+                Scratch::reading,
+                kQuestionMark},
+        Outcome{
+            "empty_body", {"--empty-body"}, -1, 12, Reading::kept, Scratch::kept, kQuestionMark},
+        Outcome{"zero_led_body",
+                {"--zero-led-body", "--speed", "9"},
+                -1,
+                12,
+                Reading::kept,
+                Scratch::kept,
+                kQuestionMark},
+        Outcome{"zero_byte_in_mid_body",
+                {"--zero-byte-at", std::to_string(kZeroOffset), "--speed", "9"},
+                9,
+                -1,
+                Reading::takenUpToZero,
+                Scratch::zeroAtOffset,
+                kNine},
+        Outcome{"body_of_10_mb_is_cut",
+                {"--body-size", "10485760", "--speed", "9"},
+                9,
+                -1,
+                Reading::taken,
+                Scratch::first8191,
+                kNine},
+        Outcome{"endless_chunked_body_is_cut",
+                {"--endless-chunks", "--speed", "9"},
+                9,
+                -1,
+                Reading::taken,
+                Scratch::first8191,
+                kNine},
+        Unchanged("status_503", {"--status", "503"}),
+        Unchanged("redirect_not_followed", {"--redirect", "--speed", "9"}),
+        Unchanged("redirect_loop", {"--redirect-loop", "--speed", "9"}),
+        HttpFailure("connection_refused", {}), HttpFailure("connection_reset", {"--reset"}),
+        HttpFailure("silent_server_hits_the_deadline", {"--delay-ms", "10000"}),
+        // Cut short, the body could hold half a number: no reading is better than a wrong one.
+        HttpFailure("content_length_beyond_the_body", {"--short-body", "--speed", "9"}),
+        HttpFailure("no_status_line", {"--no-status-line", "--speed", "9"}),
+        HttpFailure("never_answers", {"--never-answer"}, Ends::atTheDeadline),
+        HttpFailure("endless_header_lines", {"--endless-headers"}, Ends::atTheDeadline),
+        HttpFailure("endless_100_continue", {"--continue-loop"}, Ends::atTheDeadline)),
     [](const auto& param) { return std::string(param.param.name); });
 
 // A reading whose time the check ignores, followed by a comment line up to size bytes.
