@@ -2,6 +2,10 @@
 // "<program>.conf" in the maker's settings folder. A handle reads the file when it is opened;
 // values set through it are merged into the file as it is at close, under a lock, and written
 // whole, so a failed write leaves the file as it was and two saving copies lose nothing.
+// A file that is not a regular one of a sane size is neither read nor written; lines that cannot
+// be read cost their values only, and are kept in a copy before a save replaces them.
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -23,8 +27,40 @@ struct RegKeyObject {
 
 namespace {
 
+using registry_file::KeyFileContents;
 using registry_file::ReadOutcome;
 using registry_file::StoredValue;
+
+// Each trouble with the file is told once a run: the dialog loads on every opening.
+std::atomic<bool> toldUnusable{false};
+std::atomic<bool> toldUnreadable{false};
+
+void TellOnce(std::atomic<bool>& told, const std::string& message) {
+    if (!told.exchange(true)) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+    }
+}
+
+bool HasLostLines(ReadOutcome outcome, const KeyFileContents& contents) {
+    return outcome == ReadOutcome::Unparsable ||
+           (outcome == ReadOutcome::Read && contents.unreadableLines > 0);
+}
+
+// What can be read of the file, telling once of what cannot.
+ReadOutcome ReadAndTell(const std::filesystem::path& file, KeyFileContents& contents) {
+    const ReadOutcome outcome = registry_file::ReadKeyFile(file, contents);
+    if (outcome == ReadOutcome::Unusable) {
+        TellOnce(toldUnusable, "settings: " + file.string() + " is not a regular file of at most " +
+                                   std::to_string(registry_file::kMaxKeyFileSize / 1024) +
+                                   " KiB; it is neither read nor written");
+    } else if (HasLostLines(outcome, contents)) {
+        TellOnce(toldUnreadable,
+                 "settings: " + std::to_string(contents.unreadableLines) + " line(s) of " +
+                     file.string() + " could not be read and keep no value; a save keeps the" +
+                     " file as it was in " + registry_file::UnreadableCopyPath(file).string());
+    }
+    return outcome;
+}
 
 // A program's name that is safe as a file name.
 bool IsProgramName(std::string_view name) {
@@ -78,24 +114,23 @@ RegStatus OpenRegistryKey(RegRoot root, const char* subkey, std::uint32_t access
     if (!registry_file::MakeFolders(file->parent_path())) {
         return kErrorRegistryIo;
     }
-    registry_file::KeyValues values;
-    ReadOutcome outcome = registry_file::ReadKeyFile(*file, values);
+    KeyFileContents contents;
+    ReadOutcome outcome = ReadAndTell(*file, contents);
     if (outcome == ReadOutcome::Missing) {
         if (!registry_file::CreateKeyFileIfMissing(*file)) {
             return kErrorRegistryIo;
         }
-        outcome = registry_file::ReadKeyFile(*file, values);
+        outcome = ReadAndTell(*file, contents);
     }
     if (outcome == ReadOutcome::Unparsable) {
         // Nothing can be read from it, but a handle that sets values may replace it whole.
         if ((access & kKeySetValue) == 0) {
             return kErrorBadDb;
         }
-        values.clear();
     } else if (outcome != ReadOutcome::Read) {
         return kErrorRegistryIo;
     }
-    *key = new RegKeyObject{*file, access, std::move(values), {}};
+    *key = new RegKeyObject{*file, access, std::move(contents.values), {}};
     return kErrorSuccess;
 }
 
@@ -183,18 +218,18 @@ RegStatus CloseRegistryKey(RegKey key) {
     if (!key->pending.empty()) {
         // Merge into the file as it is now, so that what another copy stored meanwhile stays.
         const registry_file::KeyFileLock lock(key->file);
-        registry_file::KeyValues current;
-        const ReadOutcome outcome = registry_file::ReadKeyFile(key->file, current);
-        if (outcome == ReadOutcome::Failed) {
-            status = kErrorRegistryIo;
+        KeyFileContents current;
+        const ReadOutcome outcome = ReadAndTell(key->file, current);
+        if (outcome == ReadOutcome::Failed || outcome == ReadOutcome::Unusable ||
+            (HasLostLines(outcome, current) &&
+             !registry_file::KeepUnreadableCopy(key->file, current.text))) {
+            status = kErrorRegistryIo;  // what the user typed is not replaced without a copy
         } else {
-            if (outcome != ReadOutcome::Read) {
-                current.clear();  // missing, or not a key: replaced whole
-            }
             for (const StoredValue& value : key->pending) {
-                registry_file::PutValue(current, value);
+                registry_file::PutValue(current.values, value);
             }
-            if (!registry_file::ReplaceKeyFile(key->file, registry_file::FormatKeyFile(current))) {
+            if (!registry_file::ReplaceKeyFile(key->file,
+                                               registry_file::FormatKeyFile(current.values))) {
                 status = kErrorRegistryIo;
             }
         }
