@@ -88,6 +88,42 @@ std::string Replaced(std::string_view text, std::string_view from, std::string_v
     return out;
 }
 
+std::string UppercaseAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return out;
+}
+
+// Names compare without regard to case, so shouting the whole body changes only the texts'
+// letters.
+void CheckCaseDoesNotCount(const WindState& read, std::string_view text) {
+    const WindState loud = ReadInto(FullOfOldData(), UppercaseAscii(text));
+    Check(loud.speed == read.speed && loud.gust == read.gust && loud.peakGust == read.peakGust &&
+              TextOf(loud.date) == UppercaseAscii(TextOf(read.date)) &&
+              TextOf(loud.time) == UppercaseAscii(TextOf(read.time)) &&
+              TextOf(loud.direction) == UppercaseAscii(TextOf(read.direction)) &&
+              TextOf(loud.peakGustTime) == UppercaseAscii(TextOf(read.peakGustTime)),
+          "section and key names compare without regard to case");
+}
+
+// Blanks at the ends of lines, lines of other sections before the first, and anything after a
+// zero byte, change nothing.
+void CheckWhatDoesNotCount(const WindState& read, std::string_view text) {
+    Check(SameReading(read, ReadInto(FullOfOldData(), " \t" + Replaced(text, "\n", " \t\n\t "))),
+          "blanks around a line do not count");
+    Check(SameReading(read, ReadInto(FullOfOldData(),
+                                     "[Elsewhere]\nCurrent=5\nDate=1/1/01\n" + std::string(text))),
+          "a key is found only inside its own section");
+    using namespace std::string_literals;
+    Check(SameReading(read,
+                      ReadInto(FullOfOldData(), std::string(text) + "\0\n[Wind]\nCurrent=5\n"s)),
+          "nothing after a zero byte counts");
+}
+
 // The status text as the table of rows describes it, built with the C library's printf.
 std::string ExpectedStatusText(const WindState& s) {
     char full[256] = "";
@@ -233,6 +269,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(SameReading(read, ReadInto(FullOfOldData(), Replaced(text, "\r\n", "\n"))),
                 "LF line ends give the same reading as CR LF");
     CheckDefaultsWithoutKeyLines(read, text);
+    CheckCaseDoesNotCount(read, text);
+    CheckWhatDoesNotCount(read, text);
 
     CheckFreshness(read, size);
     CheckStatusText(read);
