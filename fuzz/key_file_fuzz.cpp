@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/fuzz_check.h"
 #include "platform/qt/registry_file_format.h"
@@ -54,13 +55,18 @@ void CheckHoldable(const KeyValues& values) {
 }
 
 void ParseArbitraryBytes(std::string_view bytes) {
-    const std::optional<KeyValues> parsed = ParseKeyFile(bytes);
-    if (!parsed) {
+    const ParsedKey parsed = ParseKeyText(bytes);
+    const std::optional<KeyValues> values = ParseKeyFile(bytes);
+    Check(values.has_value() == parsed.isKey && (!values || SameValues(*values, parsed.values)),
+          "ParseKeyFile gives the values of ParseKeyText");
+    if (!parsed.isKey) {
+        Check(parsed.values.empty(), "nothing is taken of a text that is no key");
         return;
     }
-    CheckHoldable(*parsed);
-    const std::optional<KeyValues> again = ParseKeyFile(FormatKeyFile(*parsed));
-    Check(again && SameValues(*again, *parsed), "what was read is written back the same");
+    CheckHoldable(parsed.values);
+    const ParsedKey again = ParseKeyText(FormatKeyFile(parsed.values));
+    Check(again.isKey && again.unreadableLines == 0 && SameValues(again.values, parsed.values),
+          "what was read is written back the same");
 }
 
 std::string ValueName(FuzzedDataProvider& input) {
@@ -93,9 +99,47 @@ void FormatThenParse(FuzzedDataProvider& input) {
     }
     CheckHoldable(values);
     const std::string file = FormatKeyFile(values);
-    const std::optional<KeyValues> parsed = ParseKeyFile(file);
-    Check(parsed.has_value(), "a formatted key parses");
-    Check(SameValues(*parsed, values), "a formatted key parses to the same values, in order");
+    const ParsedKey parsed = ParseKeyText(file);
+    Check(parsed.isKey && parsed.unreadableLines == 0, "a formatted key parses whole");
+    Check(SameValues(parsed.values, values), "a formatted key parses to the same values, in order");
+
+    // A lost version line costs no value.
+    const std::size_t firstLineEnd = file.find('\n');
+    const ParsedKey unversioned = ParseKeyText(std::string_view(file).substr(firstLineEnd + 1));
+    Check(unversioned.isKey && unversioned.unreadableLines == 0 &&
+              SameValues(unversioned.values, values),
+          "without its version line a key keeps its values");
+
+    // A damaged line anywhere after the version line costs its own value only.
+    static constexpr std::string_view kDamagedLines[] = {
+        "FlashLimit 20",
+        "= 5",
+        "SoundLimit = \"cut short",
+        "SoundLimit = 17 knots",
+        "SoundLimit = \"\\q\"",
+        "Sound\"Limit = 1",
+        "SoundLimit = 4294967296",
+        "SoundLimit = \"\\x00\"",
+        "SoundLimit = 0x11",
+    };
+    std::string damagedLine(
+        kDamagedLines[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kDamagedLines) - 1)]);
+    std::vector<std::size_t> lineStarts;
+    for (std::size_t at = firstLineEnd; at != std::string::npos; at = file.find('\n', at + 1)) {
+        lineStarts.push_back(at + 1);
+    }
+    std::size_t insertAt =
+        lineStarts[input.ConsumeIntegralInRange<std::size_t>(0, lineStarts.size() - 1)];
+    if (!values.empty() && input.ConsumeBool()) {
+        // The second of a name given twice, spelt in another case: the first one counts.
+        damagedLine = Uppercase(values.front().name) + " = 0";
+        insertAt = file.size();
+    }
+    const std::string damaged =
+        file.substr(0, insertAt) + damagedLine + "\n" + file.substr(insertAt);
+    const ParsedKey survived = ParseKeyText(damaged);
+    Check(survived.isKey && survived.unreadableLines == 1 && SameValues(survived.values, values),
+          "a damaged line costs its own value only");
 }
 
 }  // namespace
