@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -103,6 +104,15 @@ struct Exchange {
     }
 };
 
+// True when the head announced a length that the body, read to its end, did not reach.
+bool EndedShortOfItsLength(HINTERNET request, std::size_t received) {
+    DWORD announced = 0;
+    DWORD size = sizeof announced;
+    return HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &announced,
+                          &size, nullptr) &&
+           received < announced;
+}
+
 // The calls of one exchange: send, status, and the body up to the cap.
 void RunExchange(const std::shared_ptr<Exchange>& exchange) {
     const HINTERNET request = exchange->request->Get();
@@ -144,6 +154,12 @@ void RunExchange(const std::shared_ptr<Exchange>& exchange) {
             break;
         }
         kept += got;
+    }
+    if (failedCall == nullptr && kept < kMaxBodyBytes && !exchange->Abandoned() &&
+        EndedShortOfItsLength(request, kept)) {
+        // The connection closed inside the body: half a number could read as a whole one.
+        error = ERROR_INTERNET_CONNECTION_ABORTED;
+        failedCall = "InternetReadFile";
     }
     body.resize(kept);
     {

@@ -237,7 +237,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"refused", std::nullopt, kErrorCannotConnect},
                       FailureCase{"reset", "reset=1\n", kErrorConnectionAborted},
                       FailureCase{"silent", "delay-ms=10000\n", kErrorTimeout},
-                      FailureCase{"slow_drip", "drip-ms=50\n", kErrorTimeout}),
+                      FailureCase{"slow_drip", "drip-ms=50\n", kErrorTimeout},
+                      // Half a number could read as a whole one: a body cut short is no answer.
+                      FailureCase{"body_short_of_its_length", "short-body=1\n",
+                                  kErrorConnectionAborted}),
     [](const auto& param) { return std::string(param.param.name); });
 
 class WinInetLateAnswers : public WinInetLayer,
