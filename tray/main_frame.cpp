@@ -24,17 +24,18 @@ CMonitorApp& App() {
 }  // namespace
 
 std::string WindPageUrl(const std::string& dataServer) {
-    const std::optional<DataServer> server = ParseDataServer(dataServer);
-    if (!server) {
-        return "http://" + dataServer + "/WX/wind.htm";
+    std::string url = "http://";
+    if (const std::optional<DataServer> server = ParseDataServer(dataServer)) {
+        // An IPv6 address stands in brackets in an address, whether or not the build wrote them.
+        const bool v6 = server->host.find(':') != std::string::npos;
+        url.append(v6 ? "[" : "").append(server->host).append(v6 ? "]" : "");
+        if (server->port != 0) {
+            url.append(":").append(std::to_string(server->port));
+        }
+    } else {
+        url.append(dataServer);
     }
-    // An IPv6 address stands in brackets in an address, whether or not the build wrote them.
-    std::string authority =
-        server->host.find(':') != std::string::npos ? "[" + server->host + "]" : server->host;
-    if (server->port != 0) {
-        authority += ":" + std::to_string(server->port);
-    }
-    return "http://" + authority + "/WX/wind.htm";
+    return url.append("/WX/wind.htm");
 }
 
 BEGIN_MESSAGE_MAP(CMainFrame, platform::CFrameWnd)
