@@ -131,6 +131,11 @@ void RunExchange(const std::shared_ptr<Exchange>& exchange) {
                !HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
                                &size, nullptr)) {
         failed("HttpQueryInfoA");
+    } else if (status < 100 || status > 999) {
+        // No status line came at all: Wine reports a connection reset before the answer's head
+        // as a sent request with status 0.
+        error = ERROR_INTERNET_CONNECTION_ABORTED;
+        failedCall = "HttpSendRequestA";
     }
     // Asked for a whole count, InternetReadFile waits for all of it; asking what has arrived
     // first makes each call wait for one arrival only, so a helper given up on during a slow
