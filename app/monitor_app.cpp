@@ -4,6 +4,7 @@
 
 #include "core/status_display.h"
 #include "platform/http.h"
+#include "platform/instance.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "polling/data_server.h"
@@ -52,6 +53,11 @@ CMonitorApp::CMonitorApp() {
 CMonitorApp::~CMonitorApp() = default;
 
 BOOL CMonitorApp::InitInstance() {
+    // A second copy for the same user and display would show a second icon and poll twice:
+    // it leaves the first alone and ends at once.
+    if (!platform::ClaimOnlyInstance()) {
+        return FALSE;
+    }
     auto* frame = new CMainFrame();
     m_pMainWnd = frame;
     SetMainWindow(frame);

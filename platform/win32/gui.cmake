@@ -8,6 +8,11 @@ target_link_libraries(zephra_platform_gui PUBLIC zephra_platform_headers zephra_
                                           PRIVATE user32 shell32 gdi32 winmm)
 zephra_warnings(zephra_platform_gui)
 
+# One copy for each user's session.
+add_library(zephra_platform_instance STATIC ${CMAKE_CURRENT_LIST_DIR}/instance_win32.cpp)
+target_link_libraries(zephra_platform_instance PUBLIC zephra_platform_headers)
+zephra_warnings(zephra_platform_instance)
+
 add_library(zephra_platform_paths STATIC ${CMAKE_CURRENT_LIST_DIR}/paths_win32.cpp)
 target_link_libraries(zephra_platform_paths PUBLIC zephra_platform_headers)
 zephra_warnings(zephra_platform_paths)

@@ -474,6 +474,18 @@ def test_double_click(world):
     world.assert_running()
 
 
+def test_second_copy(world):
+    """A second copy on the same display ends at once with 0 and leaves the first alone."""
+    world.start(speed=7)
+    world.tray.wait_shows(icon_for_speed(7), 30)
+    second = world.s.spawn("second_copy", [world.args.applet])
+    wait_for("the second copy to end", lambda: not second.alive(), 10)
+    if second.popen.returncode != 0:
+        raise Failure(f"the second copy ended with code {second.popen.returncode}")
+    world.assert_running()
+    world.tray.wait_shows(icon_for_speed(7), 10)
+
+
 def test_late_host(world):
     """A tray that starts five seconds after the applet still gets the icon."""
     world.start(host=False, speed=7)
@@ -506,6 +518,7 @@ TESTS = {
     "sound": test_sound,
     "menu": test_menu,
     "double_click": test_double_click,
+    "second_copy": test_second_copy,
     "late_host": test_late_host,
     "host_restart": test_host_restart,
 }

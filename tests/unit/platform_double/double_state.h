@@ -36,6 +36,7 @@ struct DoubleState {
     std::optional<UINT> menuChoice;
     POINT cursor{0, 0};
     bool refuseConnections = false;
+    bool otherCopyRunning = false;
 };
 
 // Never destroyed: the program's static objects still call in while the process ends.

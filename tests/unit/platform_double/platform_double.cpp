@@ -41,6 +41,7 @@ void ResetPlatformDouble() {
     state.menuChoice.reset();
     state.cursor = POINT{0, 0};
     state.refuseConnections = false;
+    state.otherCopyRunning = false;
 }
 
 std::vector<std::string> Events() {
@@ -104,6 +105,11 @@ void SetCursorPosition(POINT point) {
 void RefuseHttpConnections(bool refuse) {
     std::lock_guard lock(State().mutex);
     State().refuseConnections = refuse;
+}
+
+void SetOtherCopyRunning(bool running) {
+    std::lock_guard lock(State().mutex);
+    State().otherCopyRunning = running;
 }
 
 }  // namespace zephra::test

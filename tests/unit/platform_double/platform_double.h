@@ -67,5 +67,7 @@ void ChooseFromNextMenu(std::optional<UINT> id);
 void SetCursorPosition(POINT point);
 // While set, GetHttpConnection gives no connection.
 void RefuseHttpConnections(bool refuse);
+// While set, ClaimOnlyInstance finds another copy holding the claim.
+void SetOtherCopyRunning(bool running);
 
 }  // namespace zephra::test

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "double_state.h"
+#include "platform/instance.h"
 #include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -39,6 +40,15 @@ BOOL NotifyTrayIcon(DWORD action, const NotifyIconData& data) {
                               std::to_string(data.id) + " icon " +
                               std::to_string(data.iconResource) + " \"" + data.tip + "\"");
     return TRUE;
+}
+
+bool ClaimOnlyInstance() {
+    std::lock_guard lock(State().mutex);
+    if (State().otherCopyRunning) {
+        RecordLocked(State(), "another copy holds the claim");
+        return false;
+    }
+    return true;
 }
 
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const void* /*excludeRect*/) {

@@ -55,6 +55,15 @@ TEST(MonitorApp, ConstructionWithNothingStoredKeepsTheDefaults) {
     EXPECT_EQ(App().m_pszAppName, "Zephra");
 }
 
+TEST(MonitorApp, ASecondCopyLeavesTheFirstAloneAndEndsAtOnce) {
+    test::ResetPlatformDouble();
+    test::SetOtherCopyRunning(true);
+    EXPECT_FALSE(App().InitInstance());
+    // No window, no icon, no connection, no poll: nothing the first copy would see.
+    EXPECT_EQ(Events(), Strings{"another copy holds the claim"});
+    EXPECT_EQ(App().m_pMainWnd, nullptr);
+}
+
 TEST(MonitorApp, WithoutAConnectionTheBoxShowsOverTheStartupIconThenTheIconGoes) {
     test::ResetPlatformDouble();
     test::RefuseHttpConnections(true);
