@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/http_shared.h"
 #include "platform/http.h"
 
 namespace zephra::platform {
@@ -97,25 +98,11 @@ bool SameName(std::string_view a, std::string_view b) {
            });
 }
 
-std::string_view Trim(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 [[noreturn]] void ThrowClosed() {
     throw CInternetException(kErrorIncorrectHandleState, "the HTTP object is closed");
 }
 
 }  // namespace
-
-CInternetException::CInternetException(std::uint32_t error, std::string message)
-    : m_dwError(error), m_message(std::move(message)) {}
 
 // ---- request -----------------------------------------------------------------------------
 
@@ -125,11 +112,9 @@ struct CHttpFile::Impl {
     std::uint32_t flags = 0;
     std::vector<std::pair<std::string, std::string>> headers;
     bool closed = false;
-    bool answered = false;
-    std::uint32_t status = 0;
-    std::string body;  // at most kMaxBodyBytes
+    std::string received;  // of the running exchange, at most kMaxBodyBytes
     bool bodyCut = false;
-    std::size_t readPosition = 0;
+    http_shared::HeldAnswer answer;
 
     bool HasHeader(std::string_view name) const {
         return std::any_of(headers.begin(), headers.end(),
@@ -139,9 +124,9 @@ struct CHttpFile::Impl {
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
         auto* self = static_cast<Impl*>(user);
         const std::size_t total = size * count;
-        const std::size_t room = kMaxBodyBytes - self->body.size();
+        const std::size_t room = kMaxBodyBytes - self->received.size();
         const std::size_t kept = std::min(total, room);
-        self->body.append(data, kept);
+        self->received.append(data, kept);
         if (kept < total) {
             self->bodyCut = true;  // the short count ends the transfer: the rest is not wanted
         }
@@ -232,10 +217,9 @@ struct CHttpFile::Impl {
         if (connection->Cancelled()) {
             throw CInternetException(kErrorOperationCancelled, "the connection is closed");
         }
-        answered = false;
-        body.clear();
+        answer.Forget();
+        received.clear();
         bodyCut = false;
-        readPosition = 0;
 
         curl_slist* headerList = nullptr;
         for (const auto& [name, value] : headers) {
@@ -257,7 +241,7 @@ struct CHttpFile::Impl {
 
         const bool cutOnPurpose = result == CURLE_WRITE_ERROR && bodyCut;
         if (result != CURLE_OK && !cutOnPurpose) {
-            body.clear();
+            received.clear();
             if (connection->Cancelled()) {
                 throw CInternetException(kErrorOperationCancelled, "the exchange was cancelled");
             }
@@ -270,11 +254,10 @@ struct CHttpFile::Impl {
         }
         long code = 0;
         curl_easy_getinfo(connection->easy, CURLINFO_RESPONSE_CODE, &code);
-        status = static_cast<std::uint32_t>(code);
-        answered = code != 0;
-        if (!answered) {
+        if (code == 0) {
             throw CInternetException(kErrorInvalidServerResponse, "no status from the server");
         }
+        answer.Hold(static_cast<std::uint32_t>(code), std::move(received));
     }
 };
 
@@ -288,32 +271,12 @@ bool CHttpFile::AddRequestHeaders(std::string_view block, std::uint32_t flags) {
     if (m_impl->closed) {
         ThrowClosed();
     }
-    if (const auto end = block.find('\0'); end != std::string_view::npos) {
-        block = block.substr(0, end);
-    }
-    bool wellFormed = true;
-    while (!block.empty()) {
-        std::size_t lineEnd = block.find('\n');
-        std::string_view line = block.substr(0, lineEnd);
-        block = lineEnd == std::string_view::npos ? std::string_view{} : block.substr(lineEnd + 1);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
+    return http_shared::ForEachHeaderLine(block, [&](const http_shared::HeaderLine& header) {
+        if ((flags & kHttpAddReqFlagAddIfNew) != 0 && m_impl->HasHeader(header.name)) {
+            return;
         }
-        if (Trim(line).empty()) {
-            continue;
-        }
-        const std::size_t colon = line.find(':');
-        const std::string_view name = Trim(line.substr(0, colon));
-        if (colon == std::string_view::npos || name.empty()) {
-            wellFormed = false;
-            continue;
-        }
-        if ((flags & kHttpAddReqFlagAddIfNew) != 0 && m_impl->HasHeader(name)) {
-            continue;
-        }
-        m_impl->headers.emplace_back(std::string(name), std::string(Trim(line.substr(colon + 1))));
-    }
-    return wellFormed;
+        m_impl->headers.emplace_back(std::string(header.name), std::string(header.value));
+    });
 }
 
 void CHttpFile::SendRequest() {
@@ -321,34 +284,20 @@ void CHttpFile::SendRequest() {
 }
 
 bool CHttpFile::QueryInfoStatusCode(std::uint32_t& status) const {
-    if (m_impl->closed || !m_impl->answered) {
-        return false;
-    }
-    status = m_impl->status;
-    return true;
+    return !m_impl->closed && m_impl->answer.Status(status);
 }
 
 std::size_t CHttpFile::Read(void* buffer, std::size_t maxBytes) {
-    Impl& impl = *m_impl;
-    if (impl.closed) {
+    if (m_impl->closed) {
         ThrowClosed();
     }
-    if (!impl.answered) {
-        throw CInternetException(kErrorIncorrectHandleState, "the request has not been sent");
-    }
-    const std::size_t count = std::min(maxBytes, impl.body.size() - impl.readPosition);
-    if (count > 0) {
-        std::memcpy(buffer, impl.body.data() + impl.readPosition, count);
-    }
-    impl.readPosition += count;
-    return count;
+    return m_impl->answer.Read(buffer, maxBytes);
 }
 
 void CHttpFile::Close() {
     if (m_impl) {
         m_impl->closed = true;
-        m_impl->answered = false;
-        m_impl->body.clear();
+        m_impl->answer.Forget();
     }
 }
 

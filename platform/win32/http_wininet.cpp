@@ -19,6 +19,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/common/http_shared.h"
 #include "platform/http.h"
 #include "platform/win_types.h"
 // After <windows.h>, which it needs.
@@ -233,19 +234,13 @@ void SetTimeout(HINTERNET request, DWORD option, std::chrono::milliseconds value
 
 }  // namespace
 
-CInternetException::CInternetException(std::uint32_t error, std::string message)
-    : m_dwError(error), m_message(std::move(message)) {}
-
 // ---- request -----------------------------------------------------------------------------
 
 struct CHttpFile::Impl {
     std::shared_ptr<ConnectionShared> connection;
     std::shared_ptr<Handle> request;  // empty once closed
     std::shared_ptr<Exchange> exchange;
-    bool answered = false;
-    std::uint32_t status = 0;
-    std::string body;
-    std::size_t readPosition = 0;
+    http_shared::HeldAnswer answer;
 
     // The handle, for a call from the caller's thread.
     HINTERNET Usable() const {
@@ -264,9 +259,7 @@ struct CHttpFile::Impl {
         if (connection->Cancelled()) {
             throw CInternetException(kErrorOperationCancelled, "the connection is closed");
         }
-        answered = false;
-        body.clear();
-        readPosition = 0;
+        answer.Forget();
 
         const auto deadline =
             std::chrono::steady_clock::now() + connection->session->timeouts.exchange;
@@ -312,9 +305,7 @@ struct CHttpFile::Impl {
         if (error != 0) {
             throw CInternetException(error, Describe(current->failedCall, error));
         }
-        status = current->status;
-        body = std::move(current->body);
-        answered = true;
+        answer.Hold(current->status, std::move(current->body));
     }
 };
 
@@ -326,31 +317,12 @@ CHttpFile::~CHttpFile() {
 
 bool CHttpFile::AddRequestHeaders(std::string_view block, std::uint32_t flags) {
     const HINTERNET request = m_impl->Usable();
-    if (const auto end = block.find('\0'); end != std::string_view::npos) {
-        block = block.substr(0, end);
-    }
     const bool ifNew = (flags & kHttpAddReqFlagAddIfNew) != 0;
     const DWORD modifiers = ifNew ? HTTP_ADDREQ_FLAG_ADD_IF_NEW : HTTP_ADDREQ_FLAG_ADD;
-    bool wellFormed = true;
     // One call per line: WinINet stops a block at its first line that fails, and a line left
     // out because its name is already there fails.
-    while (!block.empty()) {
-        const std::size_t lineEnd = block.find('\n');
-        std::string_view line = block.substr(0, lineEnd);
-        block = lineEnd == std::string_view::npos ? std::string_view{} : block.substr(lineEnd + 1);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        if (line.find_first_not_of(" \t") == std::string_view::npos) {
-            continue;
-        }
-        const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos ||
-            line.substr(0, colon).find_first_not_of(" \t") == std::string_view::npos) {
-            wellFormed = false;  // no name
-            continue;
-        }
-        const std::string text(line);
+    return http_shared::ForEachHeaderLine(block, [&](const http_shared::HeaderLine& header) {
+        const std::string text(header.line);
         if (!HttpAddRequestHeadersA(request, text.c_str(), static_cast<DWORD>(text.size()),
                                     modifiers)) {
             const DWORD error = GetLastError();
@@ -361,8 +333,7 @@ bool CHttpFile::AddRequestHeaders(std::string_view block, std::uint32_t flags) {
                 throw CInternetException(error, Describe("HttpAddRequestHeadersA", error));
             }
         }
-    }
-    return wellFormed;
+    });
 }
 
 void CHttpFile::SendRequest() {
@@ -370,35 +341,21 @@ void CHttpFile::SendRequest() {
 }
 
 bool CHttpFile::QueryInfoStatusCode(std::uint32_t& status) const {
-    if (!m_impl->request || !m_impl->answered) {
-        return false;
-    }
-    status = m_impl->status;
-    return true;
+    return m_impl->request && m_impl->answer.Status(status);
 }
 
 std::size_t CHttpFile::Read(void* buffer, std::size_t maxBytes) {
-    Impl& impl = *m_impl;
-    if (!impl.request) {
+    if (!m_impl->request) {
         ThrowClosed();
     }
-    if (!impl.answered) {
-        throw CInternetException(kErrorIncorrectHandleState, "the request has not been sent");
-    }
-    const std::size_t count = std::min(maxBytes, impl.body.size() - impl.readPosition);
-    if (count > 0) {
-        std::memcpy(buffer, impl.body.data() + impl.readPosition, count);
-    }
-    impl.readPosition += count;
-    return count;
+    return m_impl->answer.Read(buffer, maxBytes);
 }
 
 void CHttpFile::Close() {
     if (m_impl) {
         // Closes the handle now, or when a helper given up on is done with it.
         m_impl->request.reset();
-        m_impl->answered = false;
-        m_impl->body.clear();
+        m_impl->answer.Forget();
     }
 }
 

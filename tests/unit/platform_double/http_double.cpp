@@ -8,9 +8,6 @@ namespace zephra::platform {
 using test::detail::Record;
 using test::detail::State;
 
-CInternetException::CInternetException(std::uint32_t error, std::string message)
-    : m_dwError(error), m_message(std::move(message)) {}
-
 struct CHttpFile::Impl {
     std::string objectPath;
 };
