@@ -13,6 +13,9 @@
 #include "resources/resource_ids.h"
 #include "tests/integration/win32_gui/win32_test_support.h"
 
+// The common dialogs' control numbers, after <windows.h>.
+#include <dlgs.h>
+
 namespace zephra::test {
 namespace {
 
@@ -63,7 +66,7 @@ class Script {
   public:
     using Step = std::function<void(HWND dialog)>;
 
-    // Runs the dialog with the steps; a dialog still open well after the last step is ended
+    // Runs the dialog with the steps; a dialog still open after some 20 s of ticks is ended
     // with kStuck, so that a broken backend fails the test instead of hanging it.
     static INT_PTR Run(ProbeDialog& dialog, std::vector<Step> steps) {
         Script script{dialog, std::move(steps)};
@@ -77,6 +80,9 @@ class Script {
 
     static constexpr INT_PTR kStuck = 4242;
 
+    // Called from a step: run it again on the next tick, for a step that waits for something.
+    static void Again() { current_->again_ = true; }
+
   private:
     Script(ProbeDialog& dialog, std::vector<Step> steps)
         : dialog_(dialog), steps_(std::move(steps)) {}
@@ -88,10 +94,14 @@ class Script {
             return;
         }
         script->busy_ = true;
-        if (script->next_ < script->steps_.size()) {
-            script->steps_[script->next_++](hwnd);
-        } else if (++script->idleTicks_ > 300) {
+        if (++script->ticks_ > 600) {
             ::EndDialog(hwnd, kStuck);
+        } else if (script->next_ < script->steps_.size()) {
+            script->again_ = false;
+            script->steps_[script->next_](hwnd);
+            if (!script->again_) {
+                ++script->next_;
+            }
         }
         script->busy_ = false;
     }
@@ -100,8 +110,9 @@ class Script {
     ProbeDialog& dialog_;
     std::vector<Step> steps_;
     std::size_t next_ = 0;
-    int idleTicks_ = 0;
+    int ticks_ = 0;
     bool busy_ = false;
+    bool again_ = false;
 };
 
 void PostKey(HWND target, WPARAM key) {
@@ -420,20 +431,107 @@ TEST_F(DialogTest, MessageBoxBelongsToTheDialogWithOnlyOkAndNoIcon) {
     EXPECT_EQ(look.icons, 0);
 }
 
+// The open-file dialog as a user would meet it: what a timer saw of it, then a name typed.
+struct FileBoxLook {
+    HWND dialog = nullptr;
+    HWND box = nullptr;
+    HWND owner = nullptr;
+    std::string filter;
+    const char* typed = nullptr;  // null: Cancel
+};
+FileBoxLook* theFileLook = nullptr;
+
+void CALLBACK LookAtFileBoxAndAnswer(HWND, UINT, UINT_PTR, DWORD) {
+    FileBoxLook* look = theFileLook;
+    if (look == nullptr || look->box != nullptr) {
+        return;
+    }
+    HWND box = ::GetLastActivePopup(look->dialog);
+    if (box == nullptr || box == look->dialog || !::IsWindowVisible(box) ||
+        ::GetDlgItem(box, cmb1) == nullptr) {
+        return;
+    }
+    look->box = box;
+    look->owner = ::GetWindow(box, GW_OWNER);
+    char filter[64] = {};
+    ::SendDlgItemMessageA(box, cmb1, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(filter));
+    look->filter = filter;
+    if (look->typed == nullptr) {
+        ::PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+        return;
+    }
+    // The name box is an edit or a combo box, as the dialog's version has it.
+    for (int id : {cmb13, edt1}) {
+        ::SetDlgItemTextA(box, id, look->typed);
+    }
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(DialogTest, FileDialogOwnedByTheDialogStartsInTheFolderAndAddsTheExtension) {
+    char temp[MAX_PATH] = {};
+    ASSERT_NE(::GetTempPathA(sizeof temp, temp), 0u);
+    const std::string folder = std::string(temp).append("zephra-file-dialog");
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string wave = folder + "\\gust.wav";
+    HANDLE file = ::CreateFileA(wave.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ::CloseHandle(file);
+
+    struct Case {
+        const char* typed;
+        INT_PTR result;
+        std::string path;
+    };
+    const std::vector<Case> cases = {{"gust", IDOK, wave}, {nullptr, IDCANCEL, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed != nullptr ? c.typed : "cancel");
+        ProbeDialog dialog(res::kIddOptions, &frame);
+        FileBoxLook look;
+        look.typed = c.typed;
+        theFileLook = &look;
+        INT_PTR result = 0;
+        std::string path;
+        Script::Run(dialog, {[&](HWND hwnd) {
+                                 look.dialog = hwnd;
+                                 platform::CFileDialog files(TRUE, ".wav", nullptr,
+                                                             OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                                                             "Wave Files (*.wav)|*.wav||", &dialog);
+                                 files.m_ofn.lpstrInitialDir = folder.c_str();
+                                 const UINT_PTR timer =
+                                     ::SetTimer(nullptr, 0, 100, LookAtFileBoxAndAnswer);
+                                 result = files.DoModal();
+                                 ::KillTimer(nullptr, timer);
+                                 path = files.GetPathName();
+                             },
+                             [](HWND hwnd) { ::EndDialog(hwnd, IDCANCEL); }});
+        theFileLook = nullptr;
+        ASSERT_NE(look.box, nullptr);
+        EXPECT_EQ(look.owner, look.dialog);
+        EXPECT_EQ(look.filter, "Wave Files (*.wav)");
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(path, c.path);
+    }
+    ::DeleteFileA(wave.c_str());
+    ::RemoveDirectoryA(folder.c_str());
+}
+
 TEST_F(DialogTest, FrameTimersAndPostedMessagesGoOnWhileTheDialogIsOpen) {
     ProbeDialog dialog(res::kIddAboutBox, &frame);
     frame.SetTimer(7, 50);
     bool ticked = false, posted = false;
-    const INT_PTR result = Script::Run(dialog, {[&](HWND) { frame.PostMessage(WM_USER, 517); },
-                                                [&](HWND hwnd) {
-                                                    // Ends only once both have come through the
-                                                    // dialog's loop.
-                                                    ticked = frame.Saw(WM_TIMER, 7);
-                                                    posted = frame.Saw(WM_USER, 517);
-                                                    if (ticked && posted) {
-                                                        ::EndDialog(hwnd, IDOK);
-                                                    }
-                                                }});
+    const auto postToFrame = [&](HWND) { frame.PostMessage(WM_USER, 517); };
+    // Ends only once both have come through the dialog's loop.
+    const auto awaitBoth = [&](HWND hwnd) {
+        ticked = frame.Saw(WM_TIMER, 7);
+        posted = frame.Saw(WM_USER, 517);
+        if (ticked && posted) {
+            ::EndDialog(hwnd, IDOK);
+        } else {
+            Script::Again();
+        }
+    };
+    const INT_PTR result = Script::Run(dialog, {postToFrame, awaitBoth});
     frame.KillTimer(7);
     EXPECT_EQ(result, IDOK);
     EXPECT_TRUE(ticked);
