@@ -244,7 +244,7 @@ def test_exit(world):
 
 # The options dialog is about 470 by 370 pixels: room for it and its message boxes.
 DIALOG_SCREEN = (800, 600)
-DIALOG_TESTS = ("options_ok", "options_cancel", "options_listen", "about")
+DIALOG_TESTS = ("options_ok", "options_cancel", "options_listen", "options_twice", "about")
 SETTINGS_KEY = "HKCU\\Software\\Tollaby Software\\Zephra"
 ABOUT_KEYS = ("Down", "Return")  # the first entry of the tray menu
 OPTIONS_KEYS = ("Down", "Down", "Return")  # the second
@@ -362,6 +362,26 @@ def test_options_listen(world):
     world.assert_running()
 
 
+def test_options_twice(world):
+    """"Options..." again while the dialog is open: no second dialog, and the first still
+    answers the keyboard."""
+    world.start(speed=7)
+    world.tray.wait_shows(icon_for_speed(7), 60)
+    klass = x_class_of(world.args.applet)
+    before = set(world.s.windows_of_class(klass))
+    dialog = world.open_dialog(*OPTIONS_KEYS)
+    menu = world.open_menu()
+    world.keys(*OPTIONS_KEYS)
+    time.sleep(3)  # a second dialog would be up by now
+    extra = set(world.s.windows_of_class(klass)) - before - {dialog, menu}
+    if extra:
+        raise Failure(f"a second dialog opened: windows {sorted(extra)}")
+    world.s.run(["xdotool", "windowfocus", "--sync", str(dialog)])
+    world.keys("Escape")
+    world.assert_dialog_closes(dialog)
+    world.assert_running()
+
+
 def test_about(world):
     """"About Zephra" opens the about box; the tray goes on changing under it; Esc closes it."""
     world.start(speed=7)
@@ -390,6 +410,7 @@ TESTS = {
     "options_ok": test_options_ok,
     "options_cancel": test_options_cancel,
     "options_listen": test_options_listen,
+    "options_twice": test_options_twice,
     "about": test_about,
 }
 
