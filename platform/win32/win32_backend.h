@@ -3,6 +3,10 @@
 
 #include "platform/afx.h"
 
+namespace zephra::platform {
+class CDialog;
+}  // namespace zephra::platform
+
 namespace zephra::platform::win32 {
 
 // The window's handle; null when it has none (yet, or any more). Any thread.
@@ -13,5 +17,9 @@ UINT TaskbarCreatedMessage();
 
 // Puts the tray icon back after a new taskbar has started, as it was last shown.
 void AddTrayIconAgain();
+
+// The window of a running dialog, for the windows it owns (the file dialog); null when it is
+// not running.
+HWND DialogHandleOf(const CDialog* dialog);
 
 }  // namespace zephra::platform::win32

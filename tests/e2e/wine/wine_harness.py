@@ -13,13 +13,17 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
+import harness  # noqa: E402
 import tray_tests  # noqa: E402
 from harness import SCREEN, TIME_SCALE, Failure, Session, icon_mismatches, log  # noqa: E402
 
 # Wine's desktop fills the X screen. Its taskbar is the bottom 20 rows; the tray's slots are
 # 20 pixels wide from the right end, and a 16 by 16 icon sits 2 pixels into its slot.
 DESKTOP = "shell"
-FIRST_SLOT = (SCREEN[0] - 18, SCREEN[1] - 18)
+
+
+def first_slot(screen):
+    return (screen[0] - 18, screen[1] - 18)
 
 # Programs started with a plain "wine" join this desktop, with explorer's taskbar on it.
 DESKTOP_REG = """REGEDIT4
@@ -43,8 +47,9 @@ ASOUNDRC = """pcm.!default {
 class WineSession(Session):
     """One test's world: everything started is stopped, and the prefix goes, on exit."""
 
-    def __init__(self, name):
+    def __init__(self, name, screen=SCREEN):
         super().__init__(name)
+        self.screen = screen
         self.prefix = os.path.join(self.dir, "prefix")
         self.drive_c = os.path.join(self.prefix, "drive_c")
         tmp = os.path.join(self.dir, "tmp")  # wineserver's socket folder goes here
@@ -61,6 +66,16 @@ class WineSession(Session):
         self.wineserver = None
         self.capture = None
         self.immutable = []
+        self.wine_runs = 0
+
+    def start_xvfb(self):
+        # The harness knows one screen size; a dialog needs more room than the tray does.
+        shared = harness.SCREEN
+        harness.SCREEN = self.screen
+        try:
+            super().start_xvfb()
+        finally:
+            harness.SCREEN = shared
 
     def close(self):
         if self.wineserver is not None:
@@ -104,13 +119,15 @@ class WineSession(Session):
         log(f"prefix booted in {time.monotonic() - started:.1f} s")
         settings = os.path.join(self.dir, "desktop.reg")
         with open(settings, "w") as f:
-            f.write(DESKTOP_REG % (DESKTOP, DESKTOP, *SCREEN))
+            f.write(DESKTOP_REG % (DESKTOP, DESKTOP, *self.screen))
         self.wine("regedit", "/S", settings)
 
     def wine(self, *argv, timeout=60):
-        """Runs a Wine program to its end. Its output goes to a log, not to a pipe: the
-        programs it starts (services, explorer) would hold a pipe open long after it ended."""
-        proc = self.spawn("wine-" + os.path.basename(argv[0]), ["wine", *argv])
+        """Runs a Wine program to its end and answers its output. The output goes to a log of
+        its own, not to a pipe: the programs it starts (services, explorer) would hold a pipe
+        open long after it ended."""
+        self.wine_runs += 1
+        proc = self.spawn(f"wine-{self.wine_runs}-{os.path.basename(argv[0])}", ["wine", *argv])
         try:
             code = proc.popen.wait(timeout * TIME_SCALE)
         except subprocess.TimeoutExpired:
@@ -118,6 +135,35 @@ class WineSession(Session):
         self.procs.remove(proc)
         if code != 0:
             raise Failure(f"wine {' '.join(argv)} failed ({code}): {proc.log_text()[-2000:]}")
+        return proc.log_text()
+
+    def reg_values(self, key):
+        """The values under a key as {name: (type, data)}, read from the running registry with
+        "reg query" (user.reg is written lazily); {} when the key does not exist."""
+        try:
+            out = self.wine("reg", "query", key)
+        except Failure:
+            return {}
+        values = {}
+        for line in out.splitlines():
+            match = re.match(r"^\s+(\S+)\s+(REG_\w+)\s*(.*?)\s*$", line)
+            if match:
+                values[match[1]] = (match[2], match[3])
+        return values
+
+    def set_reg_values(self, key, values):
+        """Writes {name: int or str} under the key: ints as DWORDs, strs as texts."""
+        lines = ["REGEDIT4", "", f"[{key.replace('HKCU', 'HKEY_CURRENT_USER')}]"]
+        for name, value in values.items():
+            if isinstance(value, int):
+                lines.append(f'"{name}"=dword:{value:08x}')
+            else:
+                text = value.replace("\\", "\\\\").replace('"', '\\"')
+                lines.append(f'"{name}"="{text}"')
+        path = os.path.join(self.dir, f"values-{self.wine_runs}.reg")
+        with open(path, "w") as f:
+            f.write("\r\n".join(lines) + "\r\n")
+        self.wine("regedit", "/S", path)
 
     def wine_pids(self, image):
         """Host pids of the prefix's processes whose command line names image (Zephra.exe)."""
@@ -146,11 +192,12 @@ class Tray(tray_tests.Tray):
 
     def __init__(self, session, icons_dir):
         super().__init__(session, icons_dir)
-        self.pos = FIRST_SLOT
+        self.pos = first_slot(session.screen)
 
     def park_mouse(self):
         # Away from the taskbar, so that nothing is drawn hovered.
-        self.session.run(["xdotool", "mousemove", str(SCREEN[0] // 2), str(SCREEN[1] // 2)])
+        w, h = self.session.screen
+        self.session.run(["xdotool", "mousemove", str(w // 2), str(h // 2)])
 
     def shows(self, group, shot=None):
         shot = shot or self.session.screenshot()

@@ -9,6 +9,8 @@ The applet must have been built for 127.0.0.1:N with a short poll interval.
 
 import argparse
 import os
+import re
+import shutil
 import sys
 import time
 
@@ -16,7 +18,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, ".."))
 
-from harness import Failure, log, main_guard, wait_for  # noqa: E402
+from harness import SCREEN, Failure, log, main_guard, wait_for  # noqa: E402
 import tray_tests  # noqa: E402
 from tray_tests import NO_READING_ICON, STARTUP_ICON, Station, icon_for_speed  # noqa: E402
 from wine_harness import Tray, WineSession, wave_data, x_class_of  # noqa: E402
@@ -69,7 +71,62 @@ class World(tray_tests.World):
 
     def choose(self, *keys):
         self.open_menu()
+        self.keys(*keys)
+
+    def keys(self, *keys):
         self.s.run(["xdotool", "key", "--delay", "150", *keys])
+
+    def type(self, text):
+        self.s.run(["xdotool", "type", "--delay", "80", text])
+
+    def open_dialog(self, *menu_keys):
+        """Chooses a tray menu entry that opens a dialog, and gives the dialog's window the
+        keyboard."""
+        s, klass = self.s, x_class_of(self.args.applet)
+        before = set(s.windows_of_class(klass))
+        self.choose(*menu_keys)
+        found = wait_for("the dialog's window", lambda: set(s.windows_of_class(klass)) - before, 15)
+        dialog = max(found)
+        time.sleep(0.7)  # drawn
+        s.run(["xdotool", "windowfocus", "--sync", str(dialog)])
+        log(f"dialog window {dialog}")
+        return dialog
+
+    def dialog_open(self, window):
+        return window in self.s.windows_of_class(x_class_of(self.args.applet))
+
+    def assert_dialog_closes(self, window):
+        wait_for("the dialog to close", lambda: not self.dialog_open(window), 10)
+        log("the dialog closed")
+
+    def dialog_rect(self, window):
+        # Where the window is on the screen: Wine's desktop is the parent of its X window.
+        info = self.s.run(["xwininfo", "-id", str(window)])
+        field = lambda name: int(re.search(rf"{name}:\s+(-?\d+)", info)[1])  # noqa: E731
+        return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                field("Height"))
+
+    def dialog_pixels(self, window):
+        x, y, w, h = self.dialog_rect(window)
+        return self.s.screenshot().region(x, y, w, h)
+
+    def shoot_dialog(self, window, name):
+        """The dialog's part of the screen, into the test's folder and, when ZEPHRA_E2E_SHOTS
+        names a folder, there as well."""
+        x, y, w, h = self.dialog_rect(window)
+        # The mouse away from the tray, whose tip would lie over the picture.
+        self.s.run(["xdotool", "mousemove", "2", "2"])
+        time.sleep(1.0)
+        shot = self.s.screenshot()
+        colours = {shot.px(x + i, y + j) for i in range(0, w, 3) for j in range(0, h, 3)}
+        if len(colours) < 3:
+            raise Failure(f"the dialog at {x},{y} {w}x{h} shows {len(colours)} colour(s) only")
+        path = os.path.join(self.s.dir, name + ".png")
+        self.s.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", path])
+        folder = os.environ.get("ZEPHRA_E2E_SHOTS")
+        if folder:
+            shutil.copy(path, os.path.join(folder, name + ".png"))
+        log(f"dialog {w}x{h} at {x},{y} saved in {path}")
 
     def assert_opened_once(self):
         wait_for("the wind page to be opened", self.s.opened, 15)
@@ -185,6 +242,161 @@ def test_exit(world):
         raise Failure(f"Exit opened {world.s.opened()}")
 
 
+# The options dialog is about 470 by 370 pixels: room for it and its message boxes.
+DIALOG_SCREEN = (800, 600)
+DIALOG_TESTS = ("options_ok", "options_cancel", "options_listen", "options_twice", "about")
+SETTINGS_KEY = "HKCU\\Software\\Tollaby Software\\Zephra"
+ABOUT_KEYS = ("Down", "Return")  # the first entry of the tray menu
+OPTIONS_KEYS = ("Down", "Down", "Return")  # the second
+
+
+def stored(world):
+    """The settings key's values as {name: int or str}, each of the type it must have."""
+    got = {}
+    for name, (kind, data) in world.s.reg_values(SETTINGS_KEY).items():
+        want = "REG_SZ" if name in ("SoundFileToPlay", "PreconfiguredSound") else "REG_DWORD"
+        if kind != want:
+            raise Failure(f"{name} is stored as {kind}, not {want}")
+        got[name] = int(data, 16) if kind == "REG_DWORD" else data
+    return got
+
+
+def test_options_ok(world):
+    """Every control typed or clicked into, a spin stepped past both its ends, Enter: all nine
+    settings are in the registry with their types, and the station is polled at once. The poll
+    interval is long here, so that a poll after OK is the dialog's doing."""
+    world.start(speed=7)
+    world.tray.wait_shows(icon_for_speed(7), 60)
+    station = world.station
+    dialog = world.open_dialog(*OPTIONS_KEYS)
+    world.shoot_dialog(dialog, "options-wine")
+    polls = station.served()
+    # The focus starts on "Play the following sound"; Tab selects each box's whole text.
+    world.keys("Tab")
+    world.type("40")
+    world.keys("Up")  # past 40: 0
+    world.keys("Tab", "Tab")  # the built-in sound's radio button, then the list's field
+    world.type("Squishy")
+    world.keys("alt+w", "Tab")  # the wave file: its box opens
+    world.type("C:\\Sounds\\gust.wav")
+    world.keys("Tab", "Tab", "Tab")  # Listen, the flash check box, its box
+    world.type("25")
+    world.keys("alt+f", "Tab", "Tab")  # flashing off; the old-data check box, its box
+    world.type("1")
+    world.keys("Down")  # below 1: 10000
+    world.keys("alt+d", "alt+p")  # the old-data check and the sound off
+    if station.served() != polls:
+        raise Failure("the station was polled while the dialog was open")
+    world.keys("Return")
+    world.assert_dialog_closes(dialog)
+    wait_for("the poll after OK", lambda: station.served() > polls, 10)
+    want = {
+        "CheckOldData": 0,
+        "FlashSpeed": 0,
+        "PlaySound": 0,
+        "FlashLimit": 25,
+        "OldDataLimit": 10000,
+        "SoundLimit": 0,
+        "TypeOfSound": 1,
+        "SoundFileToPlay": "C:\\Sounds\\gust.wav",
+        "PreconfiguredSound": "Squishy",
+    }
+    got = stored(world)
+    if got != want:
+        raise Failure(f"the registry holds {got}, expected {want}")
+    log(f"stored: {got}")
+    world.assert_running()
+
+
+def test_options_cancel(world):
+    """Controls changed, then Esc: the stored settings stay exactly as they were."""
+    before = {
+        "CheckOldData": 1,
+        "FlashSpeed": 1,
+        "PlaySound": 1,
+        "FlashLimit": 22,
+        "OldDataLimit": 30,
+        "SoundLimit": 19,
+        "TypeOfSound": 0,
+        "SoundFileToPlay": "C:\\x.wav",
+        "PreconfiguredSound": "Stomp",
+    }
+    world.start(speed=7, before_applet=lambda: world.s.set_reg_values(SETTINGS_KEY, before))
+    world.tray.wait_shows(icon_for_speed(7), 60)
+    dialog = world.open_dialog(*OPTIONS_KEYS)
+    untouched = world.dialog_pixels(dialog)
+    world.keys("Tab")
+    world.type("5")
+    world.keys("alt+w", "alt+f", "alt+p")
+    time.sleep(0.5)  # drawn
+    if world.dialog_pixels(dialog) == untouched:
+        raise Failure("the keys did not reach the dialog")
+    world.keys("Escape")
+    world.assert_dialog_closes(dialog)
+    got = stored(world)
+    if got != before:
+        raise Failure(f"after Esc the registry holds {got}, before it held {before}")
+    log("the settings are as they were")
+    world.assert_running()
+
+
+def test_options_listen(world):
+    """"Alarm" typed into the list's field, Alt+L: the device receives the ALARM sound, not the
+    stored one. The wind stays below the sound limit, so no alert plays."""
+    preset = {"PlaySound": 1, "SoundLimit": 30, "TypeOfSound": 0, "PreconfiguredSound": "Stomp"}
+    world.start(sound=True, speed=7,
+                before_applet=lambda: world.s.set_reg_values(SETTINGS_KEY, preset))
+    world.tray.wait_shows(icon_for_speed(7), 60)
+    dialog = world.open_dialog(*OPTIONS_KEYS)
+    world.keys("alt+s", "Tab")  # the built-in sound, then the list's field
+    world.type("Alarm")
+    world.keys("alt+l")
+    want = wave_data(os.path.join(world.args.sounds, "ALARM.wav"))
+    wait_for("the alarm's samples at the sound device", lambda: want in world.s.captured(), 20)
+    stomp = wave_data(os.path.join(world.args.sounds, "STOMP.wav"))
+    if stomp in world.s.captured():
+        raise Failure("the stored sound played, not the one in the field")
+    log(f"the device received the alarm's {len(want)} bytes")
+    world.keys("Escape")
+    world.assert_dialog_closes(dialog)
+    world.assert_running()
+
+
+def test_options_twice(world):
+    """"Options..." again while the dialog is open: no second dialog, and the first still
+    answers the keyboard."""
+    world.start(speed=7)
+    world.tray.wait_shows(icon_for_speed(7), 60)
+    klass = x_class_of(world.args.applet)
+    before = set(world.s.windows_of_class(klass))
+    dialog = world.open_dialog(*OPTIONS_KEYS)
+    menu = world.open_menu()
+    world.keys(*OPTIONS_KEYS)
+    time.sleep(3)  # a second dialog would be up by now
+    extra = set(world.s.windows_of_class(klass)) - before - {dialog, menu}
+    if extra:
+        raise Failure(f"a second dialog opened: windows {sorted(extra)}")
+    world.s.run(["xdotool", "windowfocus", "--sync", str(dialog)])
+    world.keys("Escape")
+    world.assert_dialog_closes(dialog)
+    world.assert_running()
+
+
+def test_about(world):
+    """"About Zephra" opens the about box; the tray goes on changing under it; Esc closes it."""
+    world.start(speed=7)
+    world.tray.wait_shows(icon_for_speed(7), 60)
+    dialog = world.open_dialog(*ABOUT_KEYS)
+    world.shoot_dialog(dialog, "about-wine")
+    world.station.set(speed=12)
+    world.tray.wait_shows(icon_for_speed(12), 30)
+    if not world.dialog_open(dialog):
+        raise Failure("the about box closed by itself")
+    world.keys("Escape")
+    world.assert_dialog_closes(dialog)
+    world.assert_running()
+
+
 TESTS = {
     "icons": test_icons,
     "stale": test_stale,
@@ -195,6 +407,11 @@ TESTS = {
     "menu_wind_page": test_menu_wind_page,
     "double_click": tray_tests.test_double_click,
     "exit": test_exit,
+    "options_ok": test_options_ok,
+    "options_cancel": test_options_cancel,
+    "options_listen": test_options_listen,
+    "options_twice": test_options_twice,
+    "about": test_about,
 }
 
 
@@ -212,7 +429,8 @@ def main():
     )
 
     def run():
-        with WineSession(f"wine-{args.test}") as session:
+        screen = DIALOG_SCREEN if args.test in DIALOG_TESTS else SCREEN
+        with WineSession(f"wine-{args.test}", screen) as session:
             TESTS[args.test](World(args, session))
 
     main_guard(run)
