@@ -1,5 +1,6 @@
 #include "app/monitor_app.h"
 
+#include "app/about_dialog.h"
 #include "app/build_config.h"
 
 #include "core/status_display.h"
@@ -100,7 +101,12 @@ void CMonitorApp::ShutDownMonitor() {
 }
 
 void CMonitorApp::OnAppAbout() {
-    // The about box is not part of the program yet; the command has nothing to open.
+    if (platform::CDialog* open = platform::CDialog::FindRunning(res::kIddAboutBox)) {
+        open->BringToFront();
+        return;
+    }
+    CAboutDialog about;
+    about.DoModal();
 }
 
 }  // namespace zephra

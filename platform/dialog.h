@@ -18,6 +18,7 @@
 
 #ifdef _WIN32
 #include <commctrl.h>
+#include <commdlg.h>
 #else
 using INT_PTR = std::intptr_t;
 
@@ -135,6 +136,8 @@ class CDialog : public CCmdTarget {
     // Raises the running dialog above the desktop's other windows.
     void BringToFront();
     bool IsRunning() const { return controls_ != nullptr; }
+    // The running dialog of that template (the innermost, when several run), or null.
+    static CDialog* FindRunning(UINT templateId);
 
     const res::DialogTemplate* Template() const { return template_; }
     CWnd* Owner() const;

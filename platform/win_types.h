@@ -18,6 +18,8 @@
 // The lean header leaves these out; the tray and the sound need them.
 #include <mmsystem.h>
 #include <shellapi.h>
+// A setting bears this name; the program calls PlaySoundA by its own name where it plays.
+#undef PlaySound
 #else
 #include <cstdint>
 

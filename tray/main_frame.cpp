@@ -10,6 +10,7 @@
 #include "polling/data_server.h"
 #include "polling/poll_cycle.h"
 #include "resources/resource_ids.h"
+#include "settings/options_dialog.h"
 #include "tray/main_window.h"
 #include "tray/tray_alert_outputs.h"
 
@@ -81,7 +82,15 @@ void CMainFrame::OpenWindPage() {
 }
 
 void CMainFrame::OnOptions() {
-    // The options dialog is not part of the program yet; the command has nothing to open.
+    // The tray menu still opens while the dialog runs: asking again brings it to the front.
+    if (platform::CDialog* open = platform::CDialog::FindRunning(res::kIddOptions)) {
+        open->BringToFront();
+        return;
+    }
+    COptionsDialog dialog(TheRecords(), TheAlertOutputs());
+    if (dialog.DoModal() == IDOK) {
+        App().StartPoll();
+    }
 }
 
 LRESULT CMainFrame::OnTrayNotify(WPARAM /*iconId*/, LPARAM mouseMessage) {

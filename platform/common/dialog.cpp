@@ -67,6 +67,12 @@ bool ParseWholeNumber(const std::string& text, int& value) {
     return true;
 }
 
+// The dialogs whose modal run is under way, outermost first. User-interface thread only.
+std::vector<CDialog*>& RunningDialogs() {
+    static std::vector<CDialog*> running;
+    return running;
+}
+
 std::string AppTitle() {
     CWinApp* app = AfxGetApp();
     return app != nullptr ? app->m_pszAppName : std::string("Zephra");
@@ -135,9 +141,21 @@ INT_PTR CDialog::DoModal() {
     }
     lists_.clear();
     items_.clear();
+    RunningDialogs().push_back(this);
     const INT_PTR result = RunModalDialog(*this, Owner());
+    std::erase(RunningDialogs(), this);
     controls_ = nullptr;
     return result;
+}
+
+CDialog* CDialog::FindRunning(UINT templateId) {
+    const auto& running = RunningDialogs();
+    for (auto dialog = running.rbegin(); dialog != running.rend(); ++dialog) {
+        if ((*dialog)->templateId_ == templateId) {
+            return *dialog;
+        }
+    }
+    return nullptr;
 }
 
 void CDialog::Attach(DialogControls* controls) {

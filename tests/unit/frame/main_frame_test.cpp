@@ -8,6 +8,7 @@
 #include "app/monitor_app.h"
 #include "core/alert_rules.h"
 #include "core/status_display.h"
+#include "dialog_double.h"
 #include "platform_double.h"
 #include "polling/poll_cycle.h"
 #include "resources/resource_ids.h"
@@ -169,6 +170,63 @@ TEST_F(MainFrameTest, ChosenWindPageItemOpensThePage) {
     test::Pump();
     EXPECT_EQ(test::OpenedUrls(), Strings{kWindPage});
     EXPECT_TRUE(frame.IsWindow());
+}
+
+bool Happened(const std::string& event) {
+    const Strings events = Events();
+    return std::find(events.begin(), events.end(), event) != events.end();
+}
+
+TEST_F(MainFrameTest, OptionsConfirmedStartsAPollAtOnceAndCancelledStartsNothing) {
+    test::ScriptNextDialog([](test::DialogDriver& d) { d.PressEnter(); });
+    frame.SendMessage(WM_COMMAND, res::kIdOptions);
+    EXPECT_TRUE(Happened("dialog 160 ended 1"));
+    // The poll's own end arms the next one.
+    ASSERT_TRUE(test::WaitForEvent(kPollArmed));
+    EXPECT_TRUE(Happened("worker: http request WX/livedata.txt flags 2686451712"));
+
+    test::ResetPlatformDouble();
+    test::ScriptNextDialog([](test::DialogDriver& d) {
+        d.Type(res::kIdcFlashLimit, "33");
+        d.PressEscape();
+    });
+    frame.SendMessage(WM_COMMAND, res::kIdOptions);
+    test::Pump();
+    const Strings events = Events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "dialog 160 ended 2");
+    EXPECT_FALSE(Happened("worker: http request WX/livedata.txt flags 2686451712"));
+}
+
+TEST_F(MainFrameTest, ChoosingAnOpenDialogAgainBringsItToTheFront) {
+    test::ScriptNextDialog([&](test::DialogDriver& options) {
+        frame.SendMessage(WM_COMMAND, res::kIdOptions);
+        EXPECT_TRUE(Happened("dialog 160 to the front"));
+        // The about box may open over it, once.
+        test::ScriptNextDialog([&](test::DialogDriver&) {
+            frame.SendMessage(WM_COMMAND, res::kIdAppAbout);
+            EXPECT_TRUE(Happened("dialog 100 to the front"));
+        });
+        frame.SendMessage(WM_COMMAND, res::kIdAppAbout);
+        options.PressEscape();
+    });
+    frame.SendMessage(WM_COMMAND, res::kIdOptions);
+    Strings opened;
+    for (const std::string& event : Events()) {
+        if (event.rfind("dialog ", 0) == 0 && event.find(" open") != std::string::npos) {
+            opened.push_back(event.substr(0, 10));
+        }
+    }
+    EXPECT_EQ(opened, (Strings{"dialog 160", "dialog 100"}));
+}
+
+TEST_F(MainFrameTest, TheAboutBoxClosesWithEnterAndWithEsc) {
+    test::ScriptNextDialog([](test::DialogDriver& d) { d.PressEnter(); });
+    test::ScriptNextDialog([](test::DialogDriver& d) { d.PressEscape(); });
+    frame.SendMessage(WM_COMMAND, res::kIdAppAbout);
+    frame.SendMessage(WM_COMMAND, res::kIdAppAbout);
+    EXPECT_TRUE(Happened("dialog 100 ended 1"));
+    EXPECT_TRUE(Happened("dialog 100 ended 2"));
 }
 
 }  // namespace

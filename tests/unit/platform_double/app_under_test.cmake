@@ -11,7 +11,8 @@ function(zephra_add_app_test target)
   add_executable(${target} ${arg_SOURCES} ${config})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   # The double last: everything above it calls into it.
-  target_link_libraries(${target} PRIVATE zephra_app zephra_tray zephra_polling zephra_settings
+  target_link_libraries(${target} PRIVATE zephra_app zephra_tray zephra_polling
+                                          zephra_options_dialog zephra_settings
                                           zephra_core zephra_resources zephra_platform_double
                                           GTest::gtest_main)
   zephra_warnings(${target})

@@ -1,5 +1,6 @@
 #include "platform_double.h"
 
+#include "dialog_double.h"
 #include "double_state.h"
 
 namespace zephra::test {
@@ -29,6 +30,7 @@ void Record(std::string event) {
 using detail::State;
 
 void ResetPlatformDouble() {
+    ResetDialogDouble();
     detail::DoubleState& state = State();
     std::lock_guard lock(state.mutex);
     state.uiThread = std::this_thread::get_id();

@@ -67,6 +67,8 @@ void ChooseFromNextMenu(std::optional<UINT> id);
 void SetCursorPosition(POINT point);
 // While set, GetHttpConnection gives no connection.
 void RefuseHttpConnections(bool refuse);
+// Empties the settings key.
+void ClearRegistry();
 // While set, ClaimOnlyInstance finds another copy holding the claim.
 void SetOtherCopyRunning(bool running);
 

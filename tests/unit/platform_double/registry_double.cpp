@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "double_state.h"
 #include "platform/registry.h"
 
 namespace zephra::platform {
@@ -61,8 +62,11 @@ RegStatus SetRegistryValue(RegKey key, const char* name, std::uint32_t type, con
         bytes.assign(begin, begin + strnlen(begin, size));
         bytes.push_back('\0');
     }
-    std::lock_guard lock(key->mutex);
-    key->values[name] = {type, std::move(bytes)};
+    {
+        std::lock_guard lock(key->mutex);
+        key->values[name] = {type, std::move(bytes)};
+    }
+    test::detail::Record(std::string("registry set ") + name);
     return kErrorSuccess;
 }
 
@@ -71,3 +75,13 @@ RegStatus CloseRegistryKey(RegKey /*key*/) {
 }
 
 }  // namespace zephra::platform
+
+namespace zephra::test {
+
+void ClearRegistry() {
+    platform::RegKeyObject& key = platform::TheKey();
+    std::lock_guard lock(key.mutex);
+    key.values.clear();
+}
+
+}  // namespace zephra::test
