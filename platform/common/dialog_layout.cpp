@@ -1,5 +1,6 @@
 #include "platform/common/dialog_layout.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace zephra::platform {
@@ -59,6 +60,23 @@ DialogLayout LayOutDialog(const res::DialogTemplate& dialog, DialogBaseUnits uni
         buddy.right -= width;
     }
     return layout;
+}
+
+DialogBaseUnits WidenUntilCaptionsFit(
+    const res::DialogTemplate& dialog, DialogBaseUnits units,
+    const std::function<bool(std::size_t index, const PixelRect& place)>& fits) {
+    const int widest = std::max(units.x, 1) * 2;
+    for (DialogBaseUnits trial = units; trial.x < widest; ++trial.x) {
+        const DialogLayout layout = LayOutDialog(dialog, trial);
+        bool all = true;
+        for (std::size_t i = 0; i < layout.controls.size() && all; ++i) {
+            all = fits(i, layout.controls[i]);
+        }
+        if (all) {
+            return trial;
+        }
+    }
+    return {widest, units.y};
 }
 
 }  // namespace zephra::platform

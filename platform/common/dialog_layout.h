@@ -3,6 +3,7 @@
 // out the same template alike. No toolkit here; a backend measures the font and asks.
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,13 @@ struct DialogLayout {
 // The pixel rectangles of every control of the template. A spin that aligns right moves into
 // its buddy's rectangle against the right edge, and the buddy gives up the spin's width.
 DialogLayout LayOutDialog(const res::DialogTemplate& dialog, DialogBaseUnits units);
+
+// A font wider for its letters than the one the templates were drawn for leaves captions cut
+// off. Starting from the font's base units, widens the horizontal unit one pixel at a time (at
+// most to twice the font's) until fits accepts every control's rectangle.
+DialogBaseUnits WidenUntilCaptionsFit(
+    const res::DialogTemplate& dialog, DialogBaseUnits units,
+    const std::function<bool(std::size_t index, const PixelRect& place)>& fits);
 
 // The index of the spin's buddy in the template (the control before it), or -1.
 int SpinBuddyIndex(const res::DialogTemplate& dialog, std::size_t spinIndex);

@@ -4,12 +4,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QGroupBox>
+#include <QFrame>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 
 #include "platform/common/dialog_layout.h"
 #include "platform/qt/dialog_qt.h"
@@ -67,6 +68,39 @@ bool IsFrameTitle(const res::DialogTemplate& dialog, const ControlTemplate& labe
     return false;
 }
 
+// Whether the control shows its whole caption in that rectangle, at the dialog's font.
+bool CaptionFits(const ControlTemplate& control, const PixelRect& place,
+                 const QFontMetrics& metrics, const QStyle& style) {
+    if (control.text.empty()) {
+        return true;
+    }
+    const QString text = WithoutMnemonic(control.text);
+    switch (control.kind) {
+        case ControlKind::CheckBox:
+        case ControlKind::RadioButton: {
+            const int indicator = style.pixelMetric(control.kind == ControlKind::CheckBox
+                                                        ? QStyle::PM_IndicatorWidth
+                                                        : QStyle::PM_ExclusiveIndicatorWidth);
+            const int spacing = style.pixelMetric(control.kind == ControlKind::CheckBox
+                                                      ? QStyle::PM_CheckBoxLabelSpacing
+                                                      : QStyle::PM_RadioButtonLabelSpacing);
+            return indicator + spacing + metrics.horizontalAdvance(text) + 2 <= place.Width();
+        }
+        case ControlKind::PushButton:
+            return metrics.horizontalAdvance(text) +
+                       2 * style.pixelMetric(QStyle::PM_ButtonMargin) <=
+                   place.Width();
+        case ControlKind::Static: {
+            const QString shown = control.style.noPrefix ? Caption(control.text) : text;
+            const QRect needed = metrics.boundingRect(QRect(0, 0, place.Width(), 100000),
+                                                      Qt::AlignLeft | Qt::TextWordWrap, shown);
+            return needed.height() <= place.Height() && needed.width() <= place.Width();
+        }
+        default:
+            return true;
+    }
+}
+
 QRect ToQRect(const PixelRect& r) {
     return {r.left, r.top, r.Width(), r.Height()};
 }
@@ -81,7 +115,10 @@ void DialogWindow::Build() {
         metrics.horizontalAdvance(QString::fromLatin1(
             kBaseUnitLetters.data(), static_cast<qsizetype>(kBaseUnitLetters.size()))),
         metrics.height());
-    const DialogLayout layout = LayOutDialog(template_, units);
+    const DialogLayout layout = LayOutDialog(
+        template_, WidenUntilCaptionsFit(template_, units, [&](std::size_t i, const PixelRect& r) {
+            return CaptionFits(template_.controls[i], r, metrics, *style());
+        }));
     setFixedSize(layout.clientWidth, layout.clientHeight);
 
     QButtonGroup* radios = nullptr;
@@ -174,7 +211,8 @@ QWidget* DialogWindow::MakeControl(std::size_t index, const QRect& place) {
         case ControlKind::GroupBox: {
             // The frame's line runs through the middle of the first text row, where a title
             // label would sit, as the Windows frame draws it.
-            auto* frame = new QGroupBox(this);
+            auto* frame = new QFrame(this);
+            frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
             frame->setAttribute(Qt::WA_TransparentForMouseEvents);
             frame->setFocusPolicy(Qt::NoFocus);
             const int half = QFontMetrics(font()).height() / 2;

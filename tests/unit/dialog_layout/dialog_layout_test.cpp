@@ -45,6 +45,22 @@ TEST(DialogLayout, OptionsClientSizeAtTheDefaultFont) {
     EXPECT_EQ(layout.clientHeight, 341);
 }
 
+TEST(DialogLayout, WidensUntilEveryCaptionFits) {
+    const res::DialogTemplate& options = res::OptionsDialogTemplate();
+    // The play-sound box (168 units) needs 330 pixels for its text: 7 gives 294, 8 gives 336.
+    const auto playNeeds330 = [](std::size_t index, const PixelRect& place) {
+        return index != 0 || place.Width() >= 330;
+    };
+    EXPECT_EQ(WidenUntilCaptionsFit(options, {6, 13}, playNeeds330).x, 8);
+    EXPECT_EQ(WidenUntilCaptionsFit(options, {6, 13}, playNeeds330).y, 13);
+    EXPECT_EQ(WidenUntilCaptionsFit(options, {9, 13}, playNeeds330).x, 9);
+    // Nothing fits: it stops at twice the font's unit.
+    EXPECT_EQ(
+        WidenUntilCaptionsFit(options, {6, 13}, [](std::size_t, const PixelRect&) { return false; })
+            .x,
+        12);
+}
+
 bool TemplateOverlap(const res::ControlTemplate& a, const res::ControlTemplate& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }

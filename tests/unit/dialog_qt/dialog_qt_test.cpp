@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QGroupBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -242,9 +242,17 @@ TEST(DialogQt, BoxesAreNamedAfterTheirCaptionsAndTabFollowsTheTemplate) {
                                            kIdcSoundFile, kIdcListen, kIdcFlashSpeed,
                                            kIdcFlashLimit, kIdcCheckOldData, kIdcOldDataLimit,
                                            kIdButtonOk, kIdButtonCancel, kIdcPlaySound}));
-        for (QGroupBox* frame : Dialog()->findChildren<QGroupBox*>()) {
-            EXPECT_TRUE(frame->testAttribute(Qt::WA_TransparentForMouseEvents));
+        // The frames lie under the controls and let their clicks through.
+        const auto frames = Dialog()->findChildren<QFrame*>(Qt::FindDirectChildrenOnly);
+        int found = 0;
+        for (QFrame* frame : frames) {
+            if (frame->frameShape() == QFrame::Box) {
+                ++found;
+                EXPECT_TRUE(frame->testAttribute(Qt::WA_TransparentForMouseEvents));
+                EXPECT_EQ(Dialog()->childAt(frame->geometry().topLeft() + QPoint(4, 30)), nullptr);
+            }
         }
+        EXPECT_EQ(found, 2);
         QTest::keyClick(Dialog(), Qt::Key_Escape);
     });
 }
