@@ -50,7 +50,9 @@ DialogWindow::DialogWindow(CDialog& dialog, const res::DialogTemplate& dialogTem
       dialog_(dialog),
       template_(dialogTemplate) {
     setWindowTitle(FromUtf8(std::string(dialogTemplate.caption)));
-    setWindowModality(Qt::ApplicationModal);
+    // Modal to no window of ours: the tray must still answer while it runs, as it does on
+    // Windows, where the dialog disables only the hidden main window. exec() still waits.
+    setWindowModality(Qt::WindowModal);
     setSizeGripEnabled(false);
     Build();
     // Enter and Esc are the dialog's whichever of its controls has the focus.
@@ -272,6 +274,7 @@ void DialogWindow::SetSpinRange(int id, int lower, int upper) {
 void DialogWindow::ShowMessage(const std::string& text, const std::string& caption) {
     QMessageBox box(QMessageBox::NoIcon, FromUtf8(caption), FromUtf8(text), QMessageBox::Ok,
                     isVisible() ? this : nullptr);
+    box.setWindowModality(Qt::WindowModal);  // the dialog waits, the tray does not
     box.exec();
     // Without a window manager nobody gives the keyboard back to us.
     BringToFront();

@@ -55,6 +55,7 @@ INT_PTR RunFileDialog(CFileDialog& dialog) {
     QWidget* owner = OwnerWidget(dialog);
     QFileDialog files(owner, QString(), StartFolder(dialog.m_ofn.lpstrInitialDir));
     files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setWindowModality(Qt::WindowModal);  // blocks the dialog it was opened from alone
     files.setAcceptMode(QFileDialog::AcceptOpen);
     files.setFileMode(QFileDialog::ExistingFile);
     files.setNameFilters(filters);
@@ -75,6 +76,7 @@ INT_PTR RunFileDialog(CFileDialog& dialog) {
                         QStringLiteral("The path of this file is too long; please choose a file "
                                        "whose path has at most 259 characters."),
                         QMessageBox::Ok, owner);
+        box.setWindowModality(Qt::WindowModal);
         box.exec();
         return IDCANCEL;
     }

@@ -648,12 +648,20 @@ def test_options_ok(world):
 
 
 def test_options_cancel(world):
-    """Esc leaves no file behind where there was none, and a file as it was, byte for byte."""
+    """Esc stores nothing: the settings file stays as it was, byte for byte, both as the start-up
+    left it and as the user wrote it."""
     world.start(screen=DIALOG_SCREEN, speed=7)
     s = world.s
     world.tray.wait_shows(icon_for_speed(7), 30)
 
+    def contents():
+        try:
+            return open(settings_path(s), "rb").read()
+        except FileNotFoundError:
+            return None
+
     def change_and_cancel():
+        was = contents()
         open_options(world)
         keys(s, "Tab")
         type_text(s, "33")
@@ -662,17 +670,13 @@ def test_options_cancel(world):
         keys(s, "Escape")
         wait_closed(world, OPTIONS)
         time.sleep(1)
+        if contents() != was:
+            raise Failure(f"cancelling changed the settings file from {was!r} to {contents()!r}")
 
     change_and_cancel()
-    if os.path.exists(settings_path(s)):
-        raise Failure("cancelling created the settings file")
-    stored = ('zephra-settings 1\n# kept as it is\nSoundLimit =   12\nPlaySound = 1\n'
-              'PreconfiguredSound = "Squishy"\n')
-    write_settings(s, stored)
+    write_settings(s, 'zephra-settings 1\n# kept as it is\nSoundLimit =   12\nPlaySound = 1\n'
+                      'PreconfiguredSound = "Squishy"\n')
     change_and_cancel()
-    now = open(settings_path(s)).read()
-    if now != stored:
-        raise Failure(f"cancelling changed the settings file to {now!r}")
     log("the settings file is unchanged")
 
 

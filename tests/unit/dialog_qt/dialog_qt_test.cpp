@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -273,12 +279,88 @@ TEST(DialogQt, TheAboutBoxShowsItsIconAndTexts) {
     });
 }
 
+TEST(DialogQt, TheFileDialogStartsInItsFolderAndRefusesPathsTheSettingsCannotHold) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    // Nested folders make a path longer than 259 bytes.
+    QString deep = root.path();
+    while (deep.size() < 270) {
+        deep += "/" + QString(40, QChar('d'));
+    }
+    ASSERT_TRUE(QDir().mkpath(deep));
+    for (const QString& folder : {root.path(), deep}) {
+        QFile file(folder + "/gust.wav");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* what;
+        QString initial;
+        QString startsIn;
+        INT_PTR want;
+        std::string path;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"a short path, typed without its extension",
+         root.path(),
+         root.path(),
+         IDOK,
+         (root.path() + "/gust.wav").toStdString(),
+         {}},
+        {"a missing folder starts at home",
+         root.path() + "/gone",
+         QDir::homePath(),
+         IDCANCEL,
+         "",
+         {}},
+        {"a path too long to store", deep, deep, IDCANCEL, "",
+         "The path of this file is too long; please choose a file whose path has at most 259 "
+         "characters."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFileDialog dialog(TRUE, "wav", nullptr, OFN_HIDEREADONLY, "Wave Files (*.wav)|*.wav||");
+        const QByteArray initial = QFile::encodeName(c.initial);
+        dialog.m_ofn.lpstrInitialDir = initial.constData();
+        QString message;
+        QTimer::singleShot(0, [&] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(files, nullptr);
+            EXPECT_EQ(QDir(files->directory()).canonicalPath(), QDir(c.startsIn).canonicalPath());
+            EXPECT_EQ(files->nameFilters(), QStringList{"Wave Files (*.wav)"});
+            EXPECT_EQ(files->defaultSuffix(), "wav");
+            if (c.startsIn == QDir::homePath()) {
+                files->reject();
+                return;
+            }
+            QTimer::singleShot(0, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    message = box->text();
+                    box->accept();
+                }
+            });
+            files->selectFile("gust");
+            QMetaObject::invokeMethod(files, "accept");  // as the Open button does
+        });
+        EXPECT_EQ(dialog.DoModal(), c.want);
+        EXPECT_EQ(dialog.GetPathName(), c.path);
+        EXPECT_EQ(message, c.message);
+    }
+}
+
 }  // namespace
 }  // namespace zephra::platform
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A runtime folder of our own, or Qt falls back to a shared one in /tmp.
+    char runtime[] = "/tmp/zephra-dialog-qt-XXXXXX";
+    if (mkdtemp(runtime) != nullptr) {
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    rmdir(runtime);
+    return result;
 }
