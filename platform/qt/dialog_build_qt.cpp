@@ -236,7 +236,9 @@ QWidget* DialogWindow::MakeControl(std::size_t index, const QRect& place) {
                 buddy >= 0
                     ? qobject_cast<QLineEdit*>(items_[static_cast<std::size_t>(buddy)].widget)
                     : nullptr;
-            widget = new SpinArrows(this, buddyEdit, control.style.spinWrap);
+            widget = new SpinArrows(this, buddyEdit,
+                                    {control.style.spinWrap, control.style.spinSetBuddyInt,
+                                     control.style.spinArrowKeys});
             break;
         }
     }

@@ -59,6 +59,10 @@ DialogWindow::DialogWindow(CDialog& dialog, const res::DialogTemplate& dialogTem
     qApp->installEventFilter(this);
 }
 
+DialogWindow::~DialogWindow() {
+    qApp->removeEventFilter(this);
+}
+
 void DialogWindow::FocusFirstTabStop() {
     for (const Item& item : items_) {
         if (item.control->style.tabStop && item.widget->isEnabled()) {
@@ -77,7 +81,6 @@ int DialogWindow::Run() {
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
     exec();
-    qApp->removeEventFilter(this);
     return result_;
 }
 
@@ -89,6 +92,20 @@ void DialogWindow::showEvent(QShowEvent* event) {
         // No window manager hands us the keyboard on some desktops; ask for it.
         QTimer::singleShot(0, this, [this] { BringToFront(); });
     }
+}
+
+bool DialogWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        // The focus shows from the start, not only once Tab has been pressed. Qt clears the
+        // mark when activation hands the focus back, so it is set again after that.
+        QTimer::singleShot(0, this, [this] {
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            if (QWidget* focused = focusWidget()) {
+                focused->update();
+            }
+        });
+    }
+    return QDialog::event(event);
 }
 
 void DialogWindow::FitListHeights() {

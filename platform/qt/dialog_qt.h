@@ -20,6 +20,7 @@ inline constexpr char kListHeightProperty[] = "zephraListHeight";
 class DialogWindow : public QDialog, public DialogControls {
   public:
     DialogWindow(CDialog& dialog, const res::DialogTemplate& dialogTemplate);
+    ~DialogWindow() override;
 
     void FocusFirstTabStop();
     // Shows the dialog modally until End; its result.
@@ -41,6 +42,7 @@ class DialogWindow : public QDialog, public DialogControls {
     void End(int result) override;
 
   protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // Esc and the close box come here; the dialog's own handler decides whether it ends.

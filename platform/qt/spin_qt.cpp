@@ -17,8 +17,8 @@ constexpr int kRepeatIntervalMs = 60;
 
 }  // namespace
 
-SpinArrows::SpinArrows(QWidget* parent, QLineEdit* buddy, bool wrap)
-    : QWidget(parent), buddy_(buddy), wrap_(wrap) {
+SpinArrows::SpinArrows(QWidget* parent, QLineEdit* buddy, Style style)
+    : QWidget(parent), buddy_(buddy), style_(style) {
     setFocusPolicy(Qt::NoFocus);
     repeat_.setSingleShot(false);
     connect(&repeat_, &QTimer::timeout, this, [this] {
@@ -27,7 +27,7 @@ SpinArrows::SpinArrows(QWidget* parent, QLineEdit* buddy, bool wrap)
             Step(pressed_);
         }
     });
-    if (buddy_ != nullptr) {
+    if (buddy_ != nullptr && style_.arrowKeys) {
         buddy_->installEventFilter(this);
     }
 }
@@ -41,7 +41,8 @@ void SpinArrows::SetRange(int lower, int upper) {
 void SpinArrows::Step(int direction) {
     const int low = std::min(lower_, upper_);
     const int high = std::max(lower_, upper_);
-    if (buddy_ != nullptr) {
+    const bool number = buddy_ != nullptr && style_.buddyNumber;
+    if (number) {
         // A number the user typed counts from where it stands; anything else keeps the last.
         bool ok = false;
         const int typed = buddy_->text().trimmed().toInt(&ok);
@@ -52,12 +53,12 @@ void SpinArrows::Step(int direction) {
     const int delta = upper_ >= lower_ ? direction : -direction;
     int next = position_ + delta;
     if (next > high) {
-        next = wrap_ ? low : high;
+        next = style_.wrap ? low : high;
     } else if (next < low) {
-        next = wrap_ ? high : low;
+        next = style_.wrap ? high : low;
     }
     position_ = next;
-    if (buddy_ != nullptr) {
+    if (number) {
         buddy_->setText(QString::number(position_));
     }
 }

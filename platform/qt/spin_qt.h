@@ -10,7 +10,13 @@ namespace zephra::platform::qt {
 
 class SpinArrows : public QWidget {
   public:
-    SpinArrows(QWidget* parent, QLineEdit* buddy, bool wrap);
+    struct Style {
+        bool wrap;         // past either end to the other
+        bool buddyNumber;  // reads and writes its position as the buddy's text
+        bool arrowKeys;    // the buddy's Up and Down keys step it
+    };
+
+    SpinArrows(QWidget* parent, QLineEdit* buddy, Style style);
 
     // lower may be above upper: the up arrow then counts down.
     void SetRange(int lower, int upper);
@@ -29,7 +35,7 @@ class SpinArrows : public QWidget {
     void Release();
 
     QLineEdit* buddy_;
-    bool wrap_;
+    Style style_;
     int lower_ = 100;  // the control's range before anyone sets one
     int upper_ = 0;
     int position_ = 0;
