@@ -746,8 +746,8 @@ def test_options_listen(world):
 
 
 def test_about(world):
-    """The about box with its icon; Esc closes it, and so does Enter. It is laid out with the
-    same base units as the options dialog."""
+    """The about box with its icon; Esc closes it, and so does Enter. It is laid out at the same
+    font height as the options dialog."""
     world.start(screen=DIALOG_SCREEN, speed=7)
     s, tray = world.s, world.tray
     tray.wait_shows(icon_for_speed(7), 30)
@@ -767,7 +767,8 @@ def test_about(world):
     wait_closed(world, ABOUT)
     window = open_options(world)
     options_units = check_dialog_window(world, window, OPTIONS, before)
-    if not set(units) & set(options_units):
+    # One font, one height unit; the width unit may grow for the captions of either.
+    if not {y for _, y in units} & {y for _, y in options_units}:
         raise Failure(f"the about box has base units {units}, the options dialog {options_units}")
     keys(s, "Escape")
     wait_closed(world, OPTIONS)

@@ -137,6 +137,17 @@ TEST(DialogQt, OptionsShowTheMembersAndReadThemBackOnEnter) {
         limit->setText("12");
         QTest::mouseClick(Control(kIdcSoundLimitSpin), Qt::LeftButton, {}, QPoint(3, 2));
         EXPECT_EQ(limit->text(), "13");
+        // Held down, the lower arrow keeps stepping until it is let go.
+        QWidget* spin = Control(kIdcSoundLimitSpin);
+        limit->setText("40");
+        QTest::mousePress(spin, Qt::LeftButton, {}, QPoint(3, spin->height() - 2));
+        QTest::qWait(1200);
+        QTest::mouseRelease(spin, Qt::LeftButton, {}, QPoint(3, spin->height() - 2));
+        const int held = limit->text().toInt();
+        EXPECT_LE(held, 38) << "one step, no repeat";
+        QTest::qWait(300);
+        EXPECT_EQ(limit->text().toInt(), held) << "still stepping after the release";
+        limit->setText("13");
 
         // The mnemonic clicks the box, and its handler sees the new state.
         QTest::keyClick(Dialog(), Qt::Key_P, Qt::AltModifier);
