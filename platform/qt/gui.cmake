@@ -1,4 +1,4 @@
-# The class library, tray, menus, message boxes, shell and sound on Qt 6 Widgets, PulseAudio
+# The class library, tray, menus, dialogs, message boxes, shell and sound on Qt 6 Widgets, PulseAudio
 # and libcanberra.
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 find_package(PkgConfig REQUIRED)
@@ -14,8 +14,8 @@ target_link_libraries(zephra_platform_tip_text PUBLIC zephra_platform_headers)
 zephra_warnings(zephra_platform_tip_text)
 
 add_library(zephra_platform_gui STATIC
-  app_qt.cpp menu_qt.cpp message_box_qt.cpp shell_qt.cpp sound_pulse.cpp
-  tray_qt.cpp window_qt.cpp)
+  app_qt.cpp dialog_build_qt.cpp dialog_qt.cpp file_dialog_qt.cpp menu_qt.cpp
+  message_box_qt.cpp shell_qt.cpp sound_pulse.cpp spin_qt.cpp tray_qt.cpp window_qt.cpp)
 target_link_libraries(zephra_platform_gui
   PUBLIC zephra_platform_headers zephra_platform_common zephra_platform_wave
          zephra_platform_tip_text zephra_resources

@@ -3,6 +3,7 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QRect>
 
 namespace zephra::platform::qt {
 
@@ -16,6 +17,9 @@ QObject* UiObject();
 // Event types of our own.
 inline const QEvent::Type kMessageEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 inline const QEvent::Type kDrainEvent = static_cast<QEvent::Type>(QEvent::User + 2);
+
+// Where the tray host shows our icon, on the desktop; empty while it shows none.
+QRect TrayIconGeometry();
 
 // Set up and torn down by AfxWinMain around the message loop.
 void StartTray();

@@ -94,6 +94,8 @@ class TrayHost : public QObject {
         }
     }
 
+    QRect Geometry() const { return icon_ && present_ ? icon_->geometry() : QRect(); }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
@@ -202,6 +204,10 @@ void StartTray() {
 void StopTray() {
     delete trayHost;
     trayHost = nullptr;
+}
+
+QRect TrayIconGeometry() {
+    return trayHost != nullptr ? trayHost->Geometry() : QRect();
 }
 
 }  // namespace qt

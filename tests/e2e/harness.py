@@ -267,6 +267,7 @@ class Session:
         lsan = os.environ.get("LSAN_OPTIONS", "")
         self.env["LSAN_OPTIONS"] = (lsan + ":" if lsan else "") + "suppressions=" + here("lsan.supp")
         self.procs = []
+        self.screen = SCREEN
         self.display = None
         self.failed = False
 
@@ -391,9 +392,10 @@ class Session:
 
     # --- the X server
 
-    def start_xvfb(self):
+    def start_xvfb(self, size=None):
         read_end, write_end = os.pipe()
-        w, h = SCREEN
+        self.screen = size or SCREEN
+        w, h = self.screen
         self.xvfb = self.spawn(
             "xvfb",
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{w}x{h}x24", "-nolisten", "tcp",
@@ -424,6 +426,22 @@ class Session:
 
     def window_tree(self):
         return self.run(["xwininfo", "-root", "-tree"], check=False)
+
+    def windows_named(self, title):
+        """The ids of the mapped windows with exactly this title."""
+        out = self.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"],
+                       check=False)
+        return [int(line) for line in out.split()]
+
+    def window_geometry(self, window):
+        """(x, y, width, height) of a window on the screen, its frame left out."""
+        out = self.run(["xwininfo", "-id", str(window)])
+        fields = dict(re.findall(r"^\s*(Absolute upper-left [XY]|Width|Height):\s*(-?\d+)", out, re.M))
+        return tuple(int(fields[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
+                                              "Width", "Height"))
+
+    def save_window(self, window, path):
+        self.run(["import", "-window", str(window), path])
 
     # --- tray hosts
 

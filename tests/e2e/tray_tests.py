@@ -11,13 +11,14 @@ import argparse
 import os
 import re
 import signal
+import struct
 import sys
 import time
+import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import (  # noqa: E402
-    SCREEN,
     TRAY_AREA,
     Failure,
     Session,
@@ -99,7 +100,8 @@ class Tray:
 
     def park_mouse(self):
         # A hovered icon is drawn over a highlight; keep the pointer away from the tray.
-        self.session.run(["xdotool", "mousemove", str(SCREEN[0] - 2), str(SCREEN[1] - 2)])
+        w, h = self.session.screen
+        self.session.run(["xdotool", "mousemove", str(w - 2), str(h - 2)])
 
     def shows(self, group, shot=None):
         shot = shot or self.session.screenshot()
@@ -155,8 +157,8 @@ class World:
         self.applet = None
         self.url = f"http://127.0.0.1:{args.port}/WX/wind.htm"
 
-    def start(self, host=True, sound=False, **station):
-        self.s.start_xvfb()
+    def start(self, host=True, sound=False, screen=None, **station):
+        self.s.start_xvfb(screen)
         if self.args.host == "sni":
             self.s.start_bus()
             if host:
@@ -233,8 +235,8 @@ def check_tooltip(world, expected):
         shot = s.screenshot()
         changed = [
             (i, j)
-            for j in range(30, SCREEN[1], 2)
-            for i in range(0, SCREEN[0], 2)
+            for j in range(30, shot.height, 2)
+            for i in range(0, shot.width, 2)
             if shot.px(i, j) != before.px(i, j)
         ]
         return changed
@@ -348,7 +350,7 @@ def test_sound(world):
 
 def changed_rows(shot, reference):
     # The icon's own corner is left out: it may change while the menu is open.
-    return sorted({j for j in range(SCREEN[1]) for i in range(0, SCREEN[0], 3)
+    return sorted({j for j in range(shot.height) for i in range(0, shot.width, 3)
                    if not (i < 30 and j < 30) and shot.px(i, j) != reference.px(i, j)})
 
 
@@ -358,7 +360,7 @@ def open_xembed_menu(world):
     before = s.screenshot()
     x, y = tray.centre()
     s.run(["xdotool", "mousemove", str(x), str(y), "click", "3"])
-    s.run(["xdotool", "mousemove", str(SCREEN[0] - 2), str(SCREEN[1] - 2)])
+    tray.park_mouse()
     wait_for("the tray menu", lambda: changed_rows(s.screenshot(), before), 10)
     time.sleep(0.7)
     return s.screenshot()
@@ -511,6 +513,282 @@ def test_host_restart(world):
     tray.wait_shows(icon_for_speed(7), 30)
     world.assert_running()
 
+# --- the dialogs
+
+DIALOG_SCREEN = (800, 600)  # the options dialog is larger than the tray tests' screen
+OPTIONS, ABOUT = "Options", "About Zephra"
+DIALOG_UNITS = {OPTIONS: (307, 210), ABOUT: (278, 318)}
+SETTING_NAMES = ["CheckOldData", "FlashSpeed", "PlaySound", "FlashLimit", "OldDataLimit",
+                 "SoundLimit", "TypeOfSound", "SoundFileToPlay", "PreconfiguredSound"]
+TEXT_SETTINGS = {"SoundFileToPlay", "PreconfiguredSound"}
+
+
+def settings_path(s):
+    return os.path.join(s.env["XDG_CONFIG_HOME"], "Tollaby Software", "Zephra.conf")
+
+
+def read_settings(s):
+    """The settings file's values: numbers as int, texts as str."""
+    values = {}
+    for line in open(settings_path(s), errors="replace").read().splitlines():
+        m = re.fullmatch(r'\s*(\w+)\s*=\s*(?:(-?\d+)|"((?:[^"\\]|\\.)*)")\s*', line)
+        if m:
+            values[m.group(1)] = int(m.group(2)) if m.group(2) is not None else m.group(3)
+    return values
+
+
+def write_settings(s, text):
+    os.makedirs(os.path.dirname(settings_path(s)), exist_ok=True)
+    with open(settings_path(s), "w") as f:
+        f.write(text)
+
+
+def keys(s, *names):
+    s.run(["xdotool", "key", "--delay", "120", *names])
+
+
+def type_text(s, text):
+    s.run(["xdotool", "type", "--delay", "80", text])
+
+
+def muldiv(number, numerator, denominator):
+    return (number * numerator + denominator // 2) // denominator
+
+
+def base_units_of(title, size):
+    """The dialog base units that lay the template out at exactly this client size."""
+    w, h = DIALOG_UNITS[title]
+    return [(x, y) for x in range(4, 20) for y in range(8, 40)
+            if (muldiv(w, x, 4), muldiv(h, y, 8)) == size]
+
+
+def open_from_menu(world, title, downs):
+    """Chooses a tray menu item and waits for the window it opens."""
+    s = world.s
+    open_xembed_menu(world)
+    keys(s, *(["Down"] * downs), "Return")
+    windows = wait_for(f"the {title!r} window", lambda: s.windows_named(title), 15)
+    time.sleep(0.8)  # drawn, and the keyboard handed over
+    return windows[0]
+
+
+def open_options(world):
+    return open_from_menu(world, OPTIONS, 2)
+
+
+def open_about(world):
+    return open_from_menu(world, ABOUT, 1)
+
+
+def wait_closed(world, title):
+    wait_for(f"the {title!r} window to close", lambda: not world.s.windows_named(title), 10)
+    world.assert_running()
+
+
+def check_dialog_window(world, window, title, before):
+    """On the screen, centred, drawn, at a size the template gives; answers its base units."""
+    s = world.s
+    x, y, w, h = s.window_geometry(window)
+    sw, sh = s.screen
+    log(f"{title!r}: {w}x{h} at {x},{y}")
+    if x < 0 or y < 0 or x + w > sw or y + h > sh:
+        raise Failure(f"{title!r} at {x},{y} size {w}x{h} leaves the {sw}x{sh} screen")
+    if abs(x + w / 2 - sw / 2) > 1 or abs(y + h / 2 - sh / 2) > 1:
+        raise Failure(f"{title!r} at {x},{y} size {w}x{h} is not centred on the screen")
+    units = base_units_of(title, (w, h))
+    if not units:
+        raise Failure(f"{title!r} is {w}x{h}, which no dialog base units give")
+    shot = s.screenshot()
+    region = shot.region(x, y, w, h)
+    if region == before.region(x, y, w, h) or len(set(region)) < 4:
+        raise Failure(f"{title!r} is not drawn on the screen")
+    keep = os.environ.get("ZEPHRA_E2E_SCREENSHOTS")
+    if keep:
+        name = "options-linux.png" if title == OPTIONS else "about-linux.png"
+        s.save_window(window, os.path.join(keep, name))
+    log(f"{title!r} drawn; base units {units}")
+    return units
+
+
+def test_options_ok(world):
+    """The options dialog from the tray menu: spins wrap from what was typed, OK stores all
+    nine settings and polls at once."""
+    world.start(screen=DIALOG_SCREEN, speed=7)
+    s, station = world.s, world.station
+    world.tray.wait_shows(icon_for_speed(7), 30)
+    before = s.screenshot()
+    window = open_options(world)
+    check_dialog_window(world, window, OPTIONS, before)
+    # The focus starts on the play-sound box; Tab goes to the sound limit, Up from 40 wraps.
+    keys(s, "Tab")
+    type_text(s, "40")
+    keys(s, "Up")
+    keys(s, "Tab", "Tab")  # the built-in sound, then its list's field
+    keys(s, "ctrl+a")
+    type_text(s, "Stomp")
+    keys(s, "Tab", "Tab", "Tab")  # Listen, the flash box, the flash limit
+    type_text(s, "25")
+    keys(s, "Tab", "Tab")  # the old-data box, the minutes
+    type_text(s, "30")
+    keys(s, "Down")  # 29
+    keys(s, "alt+f", "alt+w")  # flash off, the wave file instead of the built-in sound
+    time.sleep(0.5)
+    polls = station.served()
+    keys(s, "Return")
+    wait_closed(world, OPTIONS)
+    # The applet polls every ten minutes: a poll within seconds is the one OK started.
+    wait_for("the poll that OK starts", lambda: station.served() > polls, 15)
+    values = read_settings(s)
+    log(f"stored: {values}")
+    want = {"CheckOldData": 1, "FlashSpeed": 0, "PlaySound": 1, "FlashLimit": 25,
+            "OldDataLimit": 29, "SoundLimit": 0, "TypeOfSound": 1, "SoundFileToPlay": "",
+            "PreconfiguredSound": "Stomp"}
+    if values != want:
+        raise Failure(f"the settings file holds {values}, expected {want}")
+
+
+def test_options_cancel(world):
+    """Esc stores nothing: the settings file stays as it was, byte for byte, both as the start-up
+    left it and as the user wrote it."""
+    world.start(screen=DIALOG_SCREEN, speed=7)
+    s = world.s
+    world.tray.wait_shows(icon_for_speed(7), 30)
+
+    def contents():
+        try:
+            return open(settings_path(s), "rb").read()
+        except FileNotFoundError:
+            return None
+
+    def change_and_cancel():
+        was = contents()
+        open_options(world)
+        keys(s, "Tab")
+        type_text(s, "33")
+        keys(s, "alt+w", "alt+p", "alt+d")
+        time.sleep(0.3)
+        keys(s, "Escape")
+        wait_closed(world, OPTIONS)
+        time.sleep(1)
+        if contents() != was:
+            raise Failure(f"cancelling changed the settings file from {was!r} to {contents()!r}")
+
+    change_and_cancel()
+    write_settings(s, 'zephra-settings 1\n# kept as it is\nSoundLimit =   12\nPlaySound = 1\n'
+                      'PreconfiguredSound = "Squishy"\n')
+    change_and_cancel()
+    log("the settings file is unchanged")
+
+
+def read_wave_samples(path):
+    with wave.open(path) as w:
+        if w.getsampwidth() != 2 or w.getnchannels() != 1:
+            raise Failure(f"{path}: expected 16-bit mono")
+        data = w.readframes(w.getnframes())
+        return w.getframerate(), list(struct.unpack(f"<{len(data) // 2}h", data))
+
+
+def recorded_samples(s, start, end):
+    with open(s.recording, "rb") as f:
+        f.seek(start & ~1)
+        data = f.read(max(0, (end & ~1) - (start & ~1)))
+    return list(struct.unpack(f"<{len(data) // 2}h", data[: len(data) // 2 * 2]))
+
+
+def correlation(a, b):
+    num = sum(x * y for x, y in zip(a, b))
+    den = (sum(x * x for x in a) * sum(y * y for y in b)) ** 0.5
+    return num / den if den else 0.0
+
+
+def best_match(recorded, sound, rate):
+    """How closely the recording holds the sound: the best correlation of a stretch of the
+    sound's loud part with the recording near where the sound starts in it."""
+    def onset(samples):
+        peak = max(abs(v) for v in samples)
+        return next(i for i, v in enumerate(samples) if abs(v) > peak / 4)
+
+    start_sound, start_recorded = onset(sound), onset(recorded)
+    skip, length = rate // 10, rate // 5
+    piece = sound[start_sound + skip: start_sound + skip + length]
+    best = 0.0
+    for shift in range(-200, 201, 1):
+        at = start_recorded + skip + shift
+        if at < 0 or at + length > len(recorded):
+            continue
+        best = max(best, correlation(piece, recorded[at: at + length]))
+    return best
+
+
+def test_options_listen(world):
+    """"Listen to selected sound" plays the sound chosen in the list: Alarm, not the stored
+    Stomp."""
+    s = world.s
+    write_settings(s, 'zephra-settings 1\nPreconfiguredSound = "Stomp"\nTypeOfSound = 0\n')
+    world.start(screen=DIALOG_SCREEN, sound=True, speed=7)
+    world.tray.wait_shows(icon_for_speed(7), 30)
+    open_options(world)
+    keys(s, "Tab", "Tab", "Tab", "ctrl+a")
+    type_text(s, "Alarm")
+    start = s.recorded_bytes()
+    keys(s, "alt+l")
+    wait_for("the sound", lambda: s.loudest(start, s.recorded_bytes()) > 2000, 15)
+    time.sleep(2.5)  # all of it
+    rate, alarm = read_wave_samples(os.path.join(world.args.icons, "..", "sounds", "ALARM.wav"))
+    if rate != s.record_rate:
+        raise Failure(f"ALARM is recorded at {s.record_rate} Hz, it has {rate}")
+    match = best_match(recorded_samples(s, start, s.recorded_bytes()), alarm, rate)
+    log(f"the recording matches ALARM with correlation {match:.3f}")
+    if match < 0.9:
+        raise Failure(f"the sound heard is not ALARM (correlation {match:.3f})")
+    keys(s, "Escape")
+    wait_closed(world, OPTIONS)
+
+
+def test_about(world):
+    """The about box with its icon; Esc closes it, and so does Enter. It is laid out at the same
+    font height as the options dialog."""
+    world.start(screen=DIALOG_SCREEN, speed=7)
+    s, tray = world.s, world.tray
+    tray.wait_shows(icon_for_speed(7), 30)
+    before = s.screenshot()
+    window = open_about(world)
+    units = check_dialog_window(world, window, ABOUT, before)
+    x, y, w, h = s.window_geometry(window)
+    icon = read_ico(os.path.join(world.args.icons, "101.ico"), 32)
+    found = find_icon(s.screenshot(), icon, (x, y, w, h // 4), 32)
+    if not found:
+        raise Failure("the about box does not show icon 101")
+    log(f"icon 101 at {found}")
+    keys(s, "Escape")
+    wait_closed(world, ABOUT)
+    open_about(world)
+    keys(s, "Return")
+    wait_closed(world, ABOUT)
+    window = open_options(world)
+    options_units = check_dialog_window(world, window, OPTIONS, before)
+    # One font, one height unit; the width unit may grow for the captions of either.
+    if not {y for _, y in units} & {y for _, y in options_units}:
+        raise Failure(f"the about box has base units {units}, the options dialog {options_units}")
+    keys(s, "Escape")
+    wait_closed(world, OPTIONS)
+
+
+def test_options_twice(world):
+    """Options chosen while the dialog is open brings that one forward; no second opens."""
+    world.start(screen=DIALOG_SCREEN, speed=7)
+    s = world.s
+    world.tray.wait_shows(icon_for_speed(7), 30)
+    first = open_options(world)
+    open_xembed_menu(world)
+    keys(s, "Down", "Down", "Return")
+    time.sleep(2)
+    windows = s.windows_named(OPTIONS)
+    if windows != [first]:
+        raise Failure(f"the Options windows are {windows}, expected only {first}")
+    keys(s, "Escape")
+    wait_closed(world, OPTIONS)
+
 
 TESTS = {
     "icons": test_icons,
@@ -521,6 +799,11 @@ TESTS = {
     "second_copy": test_second_copy,
     "late_host": test_late_host,
     "host_restart": test_host_restart,
+    "options_ok": test_options_ok,
+    "options_cancel": test_options_cancel,
+    "options_listen": test_options_listen,
+    "about": test_about,
+    "options_twice": test_options_twice,
 }
 
 
