@@ -56,6 +56,46 @@ bool SameWallClock(const std::tm& a, const std::tm& b) {
            a.tm_hour == b.tm_hour && a.tm_min == b.tm_min && a.tm_sec == b.tm_sec;
 }
 
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day) {
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+// Seconds east of UTC at when, from the local wall clock; false when the C library cannot say.
+bool OffsetAt(std::time_t when, std::int64_t& offset) {
+    std::tm local{};
+#ifdef _WIN32
+    if (localtime_s(&local, &when) != 0) {
+        return false;
+    }
+#else
+    if (localtime_r(&when, &local) == nullptr) {
+        return false;
+    }
+#endif
+    const std::int64_t days =
+        DaysFromCivil(std::int64_t{local.tm_year} + 1900, local.tm_mon + 1, local.tm_mday);
+    offset = days * 86400 + local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec - when;
+    return true;
+}
+
+// No zone moves its clock back by a day, so with one offset all day either side the wall clock
+// names this instant only. Far cheaper than a second mktime, which in a zone without daylight
+// saving searches the whole rule set for a change that never comes.
+bool OneOffsetAround(std::time_t when) {
+    constexpr std::time_t kDay = 86400;
+    std::int64_t before = 0;
+    std::int64_t at = 0;
+    std::int64_t after = 0;
+    return OffsetAt(when - kDay, before) && OffsetAt(when, at) && OffsetAt(when + kDay, after) &&
+           before == at && at == after;
+}
+
 // mktime with the daylight-saving flag -1. In the hour repeated when daylight saving ends, the
 // C library's pick between the two instants depends on the conversions done before, so there
 // we take the later one, standard time, every time: a reading that may be current stays fresh.
@@ -64,6 +104,9 @@ std::time_t LocalTime(const std::tm& fields) {
     chosen.tm_isdst = -1;
     const std::time_t first = std::mktime(&chosen);
     if (first == static_cast<std::time_t>(-1) || chosen.tm_isdst < 0) {
+        return first;
+    }
+    if (OneOffsetAround(first)) {
         return first;
     }
     std::tm other = fields;

@@ -1,5 +1,7 @@
 #include "polling/scratch_file.h"
 
+#include <atomic>
+#include <cstdint>
 #include <fstream>
 #include <random>
 #include <string>
@@ -7,23 +9,44 @@
 
 namespace zephra {
 
+namespace {
+
+// A name of its own, so that a second running copy of the program never writes into ours. The
+// seed is drawn once: each poll runs on a new thread, where a generator of its own would be
+// seeded anew every time.
+std::string TemporarySuffix() {
+    static const std::uint64_t seed =
+        (std::uint64_t{std::random_device{}()} << 32) ^ std::uint64_t{std::random_device{}()};
+    static std::atomic<std::uint64_t> count{0};
+    // splitmix64: distinct counts give distinct, well-spread names.
+    std::uint64_t z = seed + 0x9e3779b97f4a7c15u * ++count;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+    return ".tmp" + std::to_string(z ^ (z >> 31));
+}
+
+bool WriteWhole(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    return static_cast<bool>(file);
+}
+
+}  // namespace
+
 bool ReplaceScratchFile(const std::filesystem::path& path, std::string_view bytes) {
     std::error_code error;
-    if (path.has_parent_path()) {
-        std::filesystem::create_directories(path.parent_path(), error);
-    }
-    // A name of its own, so that a second running copy of the program never writes into ours.
-    thread_local std::mt19937_64 random{std::random_device{}()};
     std::filesystem::path temporary = path;
-    temporary += ".tmp" + std::to_string(random());
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        file.close();
-        if (!file) {
-            std::filesystem::remove(temporary, error);
-            return false;
-        }
+    temporary += TemporarySuffix();
+    // The folder is made only when the write finds it missing, not looked up on every poll.
+    bool written = WriteWhole(temporary, bytes);
+    if (!written && path.has_parent_path()) {
+        std::filesystem::create_directories(path.parent_path(), error);
+        written = !error && WriteWhole(temporary, bytes);
+    }
+    if (!written) {
+        std::filesystem::remove(temporary, error);
+        return false;
     }
     std::filesystem::rename(temporary, path, error);
     if (error) {

@@ -19,8 +19,10 @@ add_library(zephra_platform_gui STATIC
 target_link_libraries(zephra_platform_gui
   PUBLIC zephra_platform_headers zephra_platform_common zephra_platform_wave
          zephra_platform_tip_text zephra_resources
-  PRIVATE Qt6::Widgets PkgConfig::ZEPHRA_PULSE_SIMPLE
-          PkgConfig::ZEPHRA_CANBERRA)
+  PRIVATE Qt6::Widgets ${CMAKE_DL_LIBS})
+# The sound libraries' headers only: they are opened when the first sound plays.
+target_include_directories(zephra_platform_gui SYSTEM PRIVATE
+  ${ZEPHRA_PULSE_SIMPLE_INCLUDE_DIRS} ${ZEPHRA_CANBERRA_INCLUDE_DIRS})
 zephra_warnings(zephra_platform_gui)
 
 # The icons and sounds compiled in, under ":/icons/<group>.ico" and ":/sounds/<NAME>.wav". An

@@ -1,7 +1,9 @@
 // Sound output: our wave data played through PulseAudio's simple API on a thread of its own,
 // in short pieces so that a new sound can cut the current one off; the desktop's alert sound
-// through libcanberra when ours cannot be found or read.
+// through libcanberra when ours cannot be found or read. Both libraries, and the forty-odd they
+// bring, are opened with the first sound that needs them: most days no alert sounds at all.
 #include <canberra.h>
+#include <dlfcn.h>
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
@@ -9,6 +11,8 @@
 #include <QString>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -33,6 +37,94 @@ constexpr std::uintmax_t kMaxWaveFileBytes = 64u * 1024u * 1024u;
 constexpr pa_usec_t kPieceUsec = 50'000;
 constexpr pa_usec_t kBufferUsec = 150'000;
 constexpr std::uint32_t kCanberraId = 1;
+
+// A shared library opened on first use and kept open. A library that cannot be opened costs
+// the sound that wanted it, with one line on standard error the first time.
+class LazyLibrary {
+  public:
+    explicit LazyLibrary(const char* soname) : soname_(soname) {}
+
+    // Looks up every function of names into functions, in order; false if the library or one
+    // of them is missing.
+    template <typename... Functions>
+    bool Load(const char* const (&names)[sizeof...(Functions)], Functions*&... functions) {
+        if (ready_) {
+            return true;
+        }
+        void* handle = dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            Report(dlerror());
+            return false;
+        }
+        std::size_t next = 0;
+        const char* missing = nullptr;
+        ((Bind(handle, names[next++], functions, missing)), ...);
+        if (missing != nullptr) {
+            Report((std::string("no function ") + missing).c_str());
+            return false;
+        }
+        ready_ = true;
+        return true;
+    }
+
+  private:
+    template <typename Function>
+    static void Bind(void* handle, const char* name, Function*& function, const char*& missing) {
+        void* found = dlsym(handle, name);
+        if (found == nullptr && missing == nullptr) {
+            missing = name;
+        }
+        std::memcpy(&function, &found, sizeof function);  // object to function pointer
+    }
+
+    void Report(const char* why) {
+        if (!reported_) {
+            reported_ = true;
+            std::fprintf(stderr, "Zephra: no sound through %s: %s\n", soname_, why);
+        }
+    }
+
+    const char* soname_;
+    bool ready_ = false;
+    bool reported_ = false;
+};
+
+// PulseAudio's simple API, as far as the player uses it.
+struct PulseSimple {
+    decltype(&::pa_sample_spec_valid) specValid = nullptr;
+    decltype(&::pa_usec_to_bytes) usecToBytes = nullptr;
+    decltype(&::pa_simple_new) open = nullptr;
+    decltype(&::pa_simple_write) write = nullptr;
+    decltype(&::pa_simple_flush) flush = nullptr;
+    decltype(&::pa_simple_drain) drain = nullptr;
+    decltype(&::pa_simple_free) free = nullptr;
+    LazyLibrary library{"libpulse-simple.so.0"};
+
+    bool Load() {
+        // The first two live in libpulse, which libpulse-simple brings and dlsym searches.
+        static const char* const names[] = {
+            "pa_sample_spec_valid", "pa_usec_to_bytes", "pa_simple_new", "pa_simple_write",
+            "pa_simple_flush",      "pa_simple_drain",  "pa_simple_free"};
+        return library.Load(names, specValid, usecToBytes, open, write, flush, drain, free);
+    }
+};
+
+// libcanberra, for the desktop's alert sound.
+struct Canberra {
+    decltype(&::ca_context_create) create = nullptr;
+    decltype(&::ca_context_change_props) changeProps = nullptr;
+    decltype(&::ca_context_play) play = nullptr;
+    decltype(&::ca_context_cancel) cancel = nullptr;
+    decltype(&::ca_context_destroy) destroy = nullptr;
+    LazyLibrary library{"libcanberra.so.0"};
+
+    bool Load() {
+        static const char* const names[] = {"ca_context_create", "ca_context_change_props",
+                                            "ca_context_play", "ca_context_cancel",
+                                            "ca_context_destroy"};
+        return library.Load(names, create, changeProps, play, cancel, destroy);
+    }
+};
 
 struct SoundRequest {
     std::string sound;
@@ -72,7 +164,7 @@ std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
     return bytes;
 }
 
-std::optional<pa_sample_spec> SampleSpec(const WaveFormat& format) {
+std::optional<pa_sample_spec> SampleSpec(const WaveFormat& format, const PulseSimple& pulse) {
     pa_sample_spec sampleFormat{};
     switch (format.bitsPerSample) {
         case 8:
@@ -94,7 +186,7 @@ std::optional<pa_sample_spec> SampleSpec(const WaveFormat& format) {
     }
     sampleFormat.rate = format.sampleRate;
     sampleFormat.channels = static_cast<std::uint8_t>(format.channels);
-    if (pa_sample_spec_valid(&sampleFormat) == 0) {
+    if (pulse.specValid(&sampleFormat) == 0) {
         return std::nullopt;
     }
     return sampleFormat;
@@ -145,15 +237,15 @@ class SoundPlayer {
                 generation = generation_;
             }
             if (canberra_ != nullptr) {
-                ca_context_cancel(canberra_, kCanberraId);
+                canberraApi_.cancel(canberra_, kCanberraId);
             }
             if (!PlayOurs(request, generation) && (request.flags & SND_NODEFAULT) == 0) {
                 PlayDefault();
             }
         }
         if (canberra_ != nullptr) {
-            ca_context_cancel(canberra_, kCanberraId);
-            ca_context_destroy(canberra_);
+            canberraApi_.cancel(canberra_, kCanberraId);
+            canberraApi_.destroy(canberra_);
             canberra_ = nullptr;
         }
     }
@@ -175,26 +267,28 @@ class SoundPlayer {
         if (!wave) {
             return false;
         }
-        const std::optional<pa_sample_spec> sampleFormat = SampleSpec(wave->format);
+        if (!pulse_.Load()) {
+            return false;
+        }
+        const std::optional<pa_sample_spec> sampleFormat = SampleSpec(wave->format, pulse_);
         if (!sampleFormat) {
             return false;
         }
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<std::uint32_t>(-1);
         attributes.tlength =
-            static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferUsec, &*sampleFormat));
+            static_cast<std::uint32_t>(pulse_.usecToBytes(kBufferUsec, &*sampleFormat));
         attributes.prebuf = static_cast<std::uint32_t>(-1);
         attributes.minreq = static_cast<std::uint32_t>(-1);
         attributes.fragsize = static_cast<std::uint32_t>(-1);
         int error = 0;
-        pa_simple* stream =
-            pa_simple_new(nullptr, "Zephra", PA_STREAM_PLAYBACK, nullptr, "Wind alert",
-                          &*sampleFormat, nullptr, &attributes, &error);
+        pa_simple* stream = pulse_.open(nullptr, "Zephra", PA_STREAM_PLAYBACK, nullptr,
+                                        "Wind alert", &*sampleFormat, nullptr, &attributes, &error);
         if (stream == nullptr) {
             return false;
         }
         const std::size_t frame = wave->format.FrameBytes();
-        std::size_t piece = pa_usec_to_bytes(kPieceUsec, &*sampleFormat);
+        std::size_t piece = pulse_.usecToBytes(kPieceUsec, &*sampleFormat);
         piece = piece < frame ? frame : piece - piece % frame;
         std::span<const std::uint8_t> rest = wave->samples;
         bool cut = false;
@@ -204,30 +298,30 @@ class SoundPlayer {
                 break;
             }
             const std::size_t n = rest.size() < piece ? rest.size() : piece;
-            if (pa_simple_write(stream, rest.data(), n, &error) < 0) {
+            if (pulse_.write(stream, rest.data(), n, &error) < 0) {
                 break;
             }
             rest = rest.subspan(n);
         }
         if (cut) {
-            pa_simple_flush(stream, &error);
+            pulse_.flush(stream, &error);
         } else {
-            pa_simple_drain(stream, &error);
+            pulse_.drain(stream, &error);
         }
-        pa_simple_free(stream);
+        pulse_.free(stream);
         return true;
     }
 
     void PlayDefault() {
         if (canberra_ == nullptr) {
-            if (ca_context_create(&canberra_) != CA_SUCCESS) {
+            if (!canberraApi_.Load() || canberraApi_.create(&canberra_) != CA_SUCCESS) {
                 canberra_ = nullptr;
                 return;
             }
-            ca_context_change_props(canberra_, CA_PROP_APPLICATION_NAME, "Zephra", nullptr);
+            canberraApi_.changeProps(canberra_, CA_PROP_APPLICATION_NAME, "Zephra", nullptr);
         }
-        ca_context_play(canberra_, kCanberraId, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
-                        "Wind alert", nullptr);
+        canberraApi_.play(canberra_, kCanberraId, CA_PROP_EVENT_ID, "bell",
+                          CA_PROP_EVENT_DESCRIPTION, "Wind alert", nullptr);
     }
 
     std::mutex mutex_;
@@ -236,7 +330,10 @@ class SoundPlayer {
     std::uint64_t generation_ = 0;
     bool stopped_ = false;
     std::thread worker_;
-    ca_context* canberra_ = nullptr;  // the worker's only
+    // The worker's only, like the libraries.
+    PulseSimple pulse_;
+    Canberra canberraApi_;
+    ca_context* canberra_ = nullptr;
 };
 
 SoundPlayer& ThePlayer() {

@@ -144,12 +144,18 @@ class TrayHost : public QObject {
         icon_->show();
     }
 
+    // Qt passes every set on to the host, even of what it already shows: on a StatusNotifierItem
+    // host each is a signal and a read of the property back, twice in every calm poll.
     void Change(const NotifyIconData& data) {
-        if ((data.flags & NIF_ICON) != 0) {
+        if ((data.flags & NIF_ICON) != 0 && data.iconResource != shownIcon_) {
             icon_->setIcon(LoadTrayIcon(data.iconResource));
+            shownIcon_ = data.iconResource;
         }
         if ((data.flags & NIF_TIP) != 0) {
-            icon_->setToolTip(TipText(data));
+            const QString tip = TipText(data);
+            if (tip != icon_->toolTip()) {
+                icon_->setToolTip(tip);
+            }
         }
     }
 
@@ -187,6 +193,7 @@ class TrayHost : public QObject {
     UINT id_ = 0;
     UINT callbackMessage_ = 0;
     bool present_ = false;
+    int shownIcon_ = -1;  // the group the icon shows; no group is numbered -1
 };
 
 TrayHost* trayHost = nullptr;

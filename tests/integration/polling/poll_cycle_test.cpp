@@ -313,6 +313,27 @@ TEST_F(PollTest, AnUnwritableScratchFileDoesNotCostTheReading) {
     EXPECT_FALSE(std::filesystem::exists(m_scratch));
 }
 
+// The folder is made when a write finds it missing, also when it went away between two polls.
+TEST_F(PollTest, TheScratchFilesFolderIsMadeAgainWhenItWentAway) {
+    StationProcess station(m_folder.Path(), {"--speed", "9"});
+    const std::filesystem::path folder = m_folder.Path() / "gone";
+    m_scratch = folder / "deeper" / "windlog.ini";
+    PollCycle cycle(m_records, m_session, m_timers, m_alerts, m_scratch, "127.0.0.1",
+                    station.Port());
+    ASSERT_TRUE(cycle.OpenConnection());
+    for (std::size_t poll = 1; poll <= 2; ++poll) {
+        std::filesystem::remove_all(folder);
+        cycle.StartPoll();
+        ASSERT_TRUE(m_timers.WaitForSet(poll)) << "poll " << poll << " did not end";
+        EXPECT_NE(FileBytes(m_scratch).find("Current=9"), std::string::npos) << "poll " << poll;
+        const auto entries =
+            std::distance(std::filesystem::directory_iterator(m_scratch.parent_path()),
+                          std::filesystem::directory_iterator());
+        EXPECT_EQ(entries, 1) << "a temporary was left behind";
+    }
+    cycle.CloseConnection();
+}
+
 TEST_F(PollTest, TheServerReceivesTheTwoAddedHeadersAndAnEmptyUserAgent) {
     StationProcess station(m_folder.Path(), {"--speed", "9"});
     PollOnceOn(station.Port());

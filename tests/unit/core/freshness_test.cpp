@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -120,6 +121,45 @@ TEST(ReadingTime, TheRepeatedHourIsStandardTime) {
     EXPECT_EQ(ReadingTime("10/30/05", "1:59"), standardTime - 31 * 60 - 3600);
     EXPECT_EQ(ReadingTime("10/30/05", "3:00"), standardTime + 30 * 60);
 }
+
+#ifdef __GLIBC__
+// Counts the C library's conversions made by this program; timelocal is glibc's other name for
+// the same function.
+std::atomic<int> mktimeCalls{0};
+}  // namespace
+}  // namespace zephra
+
+extern "C" std::time_t mktime(std::tm* fields) {
+    ++zephra::mktimeCalls;
+    return ::timelocal(fields);
+}
+
+namespace zephra {
+namespace {
+
+// A second conversion with the flag flipped costs tens of microseconds where there is no
+// change to find; it is kept for readings next to a change of the zone's offset.
+TEST(ReadingTime, OneConversionAwayFromAChangeOfOffset) {
+    const struct {
+        const char* zone;
+        const char* date;
+        const char* time;
+        int mostCalls;
+    } cases[] = {
+        {kUtc, "10/23/05", "14:35", 1},           {"Asia/Tokyo", "10/23/05", "14:35", 1},
+        {"Europe/Berlin", "7/1/05", "12:00", 1},  {"Europe/Berlin", "12/1/05", "12:00", 1},
+        {"Europe/Berlin", "10/30/05", "2:30", 2},  // the repeated hour needs both
+    };
+    for (const auto& c : cases) {
+        const TimeZone zone(c.zone);
+        mktimeCalls = 0;
+        ReadingTime(c.date, c.time);
+        const int calls = mktimeCalls.load();
+        EXPECT_TRUE(calls >= 1 && calls <= c.mostCalls)
+            << c.zone << " " << c.date << " " << c.time << ": " << calls;
+    }
+}
+#endif
 
 WindState StateAt(const char* date, const char* time) {
     WindState state;
