@@ -84,3 +84,7 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 file(WRITE ${made}/conffiles "/etc/xdg/autostart/zephra.desktop\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${made}/conffiles)
 include(CPack)
+
+if(ZEPHRA_BUILD_TESTS AND NOT ZEPHRA_SANITIZE AND TARGET station)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/package ${CMAKE_BINARY_DIR}/tests/package)
+endif()
