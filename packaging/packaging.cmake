@@ -11,8 +11,8 @@ set(ZEPHRA_RELEASE_DATE_RFC2822 "Fri, 18 Dec 2026 12:00:00 +0000")
 set(ZEPHRA_MAINTAINER "Tollaby Software <zephra@tollaby.example.com>")
 set(zephra_app_id com.example.tollaby.Zephra)
 
-set(source ${CMAKE_CURRENT_LIST_DIR})
-set(made ${CMAKE_BINARY_DIR}/packaging)
+set(pkg_source ${CMAKE_CURRENT_LIST_DIR})
+set(pkg_made ${CMAKE_BINARY_DIR}/packaging)
 find_program(ZEPHRA_GZIP gzip REQUIRED)
 
 # A bare IPv6 address is bracketed in an address; a host name, IPv4 or [IPv6]:port is not.
@@ -20,42 +20,42 @@ set(ZEPHRA_DATA_SERVER_IN_URL ${ZEPHRA_DATA_SERVER})
 if(ZEPHRA_DATA_SERVER MATCHES "^[0-9A-Fa-f.]*:[0-9A-Fa-f.]*:[0-9A-Fa-f:.]*$")
   set(ZEPHRA_DATA_SERVER_IN_URL "[${ZEPHRA_DATA_SERVER}]")
 endif()
-configure_file(${source}/zephra.1.in ${made}/zephra.1 @ONLY)
-configure_file(${source}/changelog.in ${made}/changelog @ONLY)
-configure_file(${source}/${zephra_app_id}.metainfo.xml.in ${made}/${zephra_app_id}.metainfo.xml
-               @ONLY)
+configure_file(${pkg_source}/zephra.1.in ${pkg_made}/zephra.1 @ONLY)
+configure_file(${pkg_source}/changelog.in ${pkg_made}/changelog @ONLY)
+configure_file(${pkg_source}/${zephra_app_id}.metainfo.xml.in
+               ${pkg_made}/${zephra_app_id}.metainfo.xml @ONLY)
 
 # Manual pages and changelogs go out compressed, without a time stamp in the gzip header.
-set(compressed)
+set(pkg_compressed)
 foreach(file zephra.1 changelog)
-  add_custom_command(OUTPUT ${made}/${file}.gz
-                     COMMAND ${ZEPHRA_GZIP} -9 -n -c ${made}/${file} > ${made}/${file}.gz
-                     DEPENDS ${made}/${file} VERBATIM)
-  list(APPEND compressed ${made}/${file}.gz)
+  add_custom_command(OUTPUT ${pkg_made}/${file}.gz
+                     COMMAND ${ZEPHRA_GZIP} -9 -n -c ${pkg_made}/${file} > ${pkg_made}/${file}.gz
+                     DEPENDS ${pkg_made}/${file} VERBATIM)
+  list(APPEND pkg_compressed ${pkg_made}/${file}.gz)
 endforeach()
 
-set(icon_sizes 16 22 24 32 48 64 128 256)
-set(icons)
-foreach(size IN LISTS icon_sizes)
-  list(APPEND icons ${made}/icons/${size}x${size}/apps/zephra.png)
+set(pkg_icon_sizes 16 22 24 32 48 64 128 256)
+set(pkg_icons)
+foreach(size IN LISTS pkg_icon_sizes)
+  list(APPEND pkg_icons ${pkg_made}/icons/${size}x${size}/apps/zephra.png)
 endforeach()
-add_custom_command(OUTPUT ${icons}
-                   COMMAND zephra-resgen --app-icons ${made}/icons
+add_custom_command(OUTPUT ${pkg_icons}
+                   COMMAND zephra-resgen --app-icons ${pkg_made}/icons
                    DEPENDS zephra-resgen VERBATIM)
-add_custom_target(zephra_install_files ALL DEPENDS ${compressed} ${icons})
+add_custom_target(zephra_install_files ALL DEPENDS ${pkg_compressed} ${pkg_icons})
 
 install(TARGETS zephra RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${source}/zephra.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(DIRECTORY ${made}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-install(FILES ${made}/${zephra_app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${made}/zephra.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${source}/copyright ${made}/changelog.gz
+install(FILES ${pkg_source}/zephra.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(DIRECTORY ${pkg_made}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES ${pkg_made}/${zephra_app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${pkg_made}/zephra.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${pkg_source}/copyright ${pkg_made}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zephra)
 # The autostart entry's folder follows the prefix given when installing, not when configuring:
 # cpack installs for /usr, whose settings live in /etc.
 install(CODE "set(zephra_sysconfdir [[${CMAKE_INSTALL_SYSCONFDIR}]])
-              set(zephra_autostart_entry [[${source}/zephra.desktop]])")
-install(SCRIPT ${source}/install-autostart.cmake)
+              set(zephra_autostart_entry [[${pkg_source}/zephra.desktop]])")
+install(SCRIPT ${pkg_source}/install-autostart.cmake)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zephra)
@@ -81,8 +81,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Files under /etc are the administrator's: dpkg keeps their changes and purge removes them.
-file(WRITE ${made}/conffiles "/etc/xdg/autostart/zephra.desktop\n")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${made}/conffiles)
+file(WRITE ${pkg_made}/conffiles "/etc/xdg/autostart/zephra.desktop\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${pkg_made}/conffiles)
 include(CPack)
 
 if(ZEPHRA_BUILD_TESTS AND NOT ZEPHRA_SANITIZE AND TARGET station)
