@@ -47,7 +47,8 @@ add_custom_target(zephra_install_files ALL DEPENDS ${pkg_compressed} ${pkg_icons
 install(TARGETS zephra RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${pkg_source}/zephra.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${pkg_made}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-install(FILES ${pkg_made}/${zephra_app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${pkg_made}/${zephra_app_id}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${pkg_made}/zephra.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${pkg_source}/copyright ${pkg_made}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zephra)
