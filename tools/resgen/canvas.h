@@ -1,6 +1,7 @@
 // A square picture of palette indices in which -1 is a transparent pixel.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -15,6 +16,26 @@ inline constexpr int kRed = 9;
 inline constexpr int kGreen = 10;
 inline constexpr int kBlue = 12;
 inline constexpr int kCyan = 14;
+
+// Red, green, blue of the standard palette, in index order.
+inline constexpr std::array<std::array<std::uint8_t, 3>, 16> kIconPalette = {{
+    {0, 0, 0},
+    {128, 0, 0},
+    {0, 128, 0},
+    {128, 128, 0},
+    {0, 0, 128},
+    {128, 0, 128},
+    {0, 128, 128},
+    {192, 192, 192},
+    {128, 128, 128},
+    {255, 0, 0},
+    {0, 255, 0},
+    {255, 255, 0},
+    {0, 0, 255},
+    {255, 0, 255},
+    {0, 255, 255},
+    {255, 255, 255},
+}};
 
 struct Canvas {
     explicit Canvas(int edge)

@@ -6,27 +6,7 @@ namespace zephra::resgen {
 namespace {
 
 constexpr std::uint32_t kInfoHeaderSize = 40;
-constexpr std::uint32_t kColours = 16;
-
-// Red, green, blue of the standard palette, in index order.
-constexpr std::array<std::array<std::uint8_t, 3>, kColours> kPalette = {{
-    {0, 0, 0},
-    {128, 0, 0},
-    {0, 128, 0},
-    {128, 128, 0},
-    {0, 0, 128},
-    {128, 0, 128},
-    {0, 128, 128},
-    {192, 192, 192},
-    {128, 128, 128},
-    {255, 0, 0},
-    {0, 255, 0},
-    {255, 255, 0},
-    {0, 0, 255},
-    {255, 0, 255},
-    {0, 255, 255},
-    {255, 255, 255},
-}};
+constexpr auto kColours = static_cast<std::uint32_t>(kIconPalette.size());
 
 std::uint32_t Stride(int width, int bits) {
     return static_cast<std::uint32_t>((width * bits + 31) / 32 * 4);
@@ -53,7 +33,7 @@ void PutImage(Bytes& out, const Canvas& canvas) {
     PutLe32(out, 0);
     PutLe32(out, 0);  // all 16 colours
     PutLe32(out, 0);
-    for (const auto& rgb : kPalette) {
+    for (const auto& rgb : kIconPalette) {
         PutU8(out, rgb[2]);
         PutU8(out, rgb[1]);
         PutU8(out, rgb[0]);

@@ -188,14 +188,14 @@ void RgbImage::Fill(int x, int y, int w, int h, std::uint8_t r, std::uint8_t g, 
 
 // The sheet has only a few dozen colours, so it goes out as palette indices.
 Bytes EncodePng(const RgbImage& image) {
-    std::vector<std::uint32_t> palette;
+    std::vector<PaletteEntry> palette;
     std::vector<std::uint8_t> indices;
     indices.reserve(image.rgb.size() / 3);
     for (std::size_t at = 0; at + 2 < image.rgb.size(); at += 3) {
-        const std::uint32_t colour = (static_cast<std::uint32_t>(image.rgb[at]) << 16) |
-                                     (static_cast<std::uint32_t>(image.rgb[at + 1]) << 8) |
-                                     image.rgb[at + 2];
-        auto found = std::find(palette.begin(), palette.end(), colour);
+        const PaletteEntry colour{image.rgb[at], image.rgb[at + 1], image.rgb[at + 2], 255};
+        auto found = std::find_if(palette.begin(), palette.end(), [&](const PaletteEntry& e) {
+            return e.r == colour.r && e.g == colour.g && e.b == colour.b;
+        });
         if (found == palette.end()) {
             if (palette.size() == 256) {
                 throw std::runtime_error("picture has more than 256 colours");
@@ -205,10 +205,20 @@ Bytes EncodePng(const RgbImage& image) {
         }
         indices.push_back(static_cast<std::uint8_t>(found - palette.begin()));
     }
+    return EncodePalettedPng(image.width, image.height, indices, palette);
+}
+
+Bytes EncodePalettedPng(int width, int height, const std::vector<std::uint8_t>& indices,
+                        const std::vector<PaletteEntry>& palette) {
+    const auto stride = static_cast<std::size_t>(width);
+    if (palette.empty() || palette.size() > 256 ||
+        indices.size() != stride * static_cast<std::size_t>(height)) {
+        throw std::invalid_argument("paletted picture of the wrong shape");
+    }
     Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     Bytes header;
-    PutBe32(header, static_cast<std::uint32_t>(image.width));
-    PutBe32(header, static_cast<std::uint32_t>(image.height));
+    PutBe32(header, static_cast<std::uint32_t>(width));
+    PutBe32(header, static_cast<std::uint32_t>(height));
     PutU8(header, 8);  // bits per index
     PutU8(header, 3);  // palette colour
     PutU8(header, 0);
@@ -216,15 +226,20 @@ Bytes EncodePng(const RgbImage& image) {
     PutU8(header, 0);
     PutChunk(out, "IHDR", header);
     Bytes plte;
-    for (std::uint32_t colour : palette) {
-        PutU8(plte, colour >> 16);
-        PutU8(plte, (colour >> 8) & 0xFFu);
-        PutU8(plte, colour & 0xFFu);
+    Bytes trns;
+    for (const PaletteEntry& entry : palette) {
+        PutU8(plte, entry.r);
+        PutU8(plte, entry.g);
+        PutU8(plte, entry.b);
+        PutU8(trns, entry.a);
     }
     PutChunk(out, "PLTE", plte);
+    if (std::any_of(palette.begin(), palette.end(),
+                    [](const PaletteEntry& e) { return e.a != 255; })) {
+        PutChunk(out, "tRNS", trns);
+    }
     Bytes raw;
-    const auto stride = static_cast<std::size_t>(image.width);
-    for (int y = 0; y < image.height; ++y) {
+    for (int y = 0; y < height; ++y) {
         raw.push_back(0);  // no filter
         const auto begin =
             indices.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * stride);

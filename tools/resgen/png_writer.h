@@ -1,4 +1,5 @@
-// A minimal PNG encoder (8-bit palette, fixed-code deflate) for the icon sheet.
+// A minimal PNG encoder (8-bit palette, fixed-code deflate) for the icon sheet and the
+// application icons.
 #pragma once
 
 #include "byte_writer.h"
@@ -14,5 +15,14 @@ struct RgbImage {
 };
 
 Bytes EncodePng(const RgbImage& image);
+
+struct PaletteEntry {
+    std::uint8_t r, g, b, a;
+};
+
+// One palette index a pixel, top-down; a transparency chunk goes out only when some entry
+// is not opaque.
+Bytes EncodePalettedPng(int width, int height, const std::vector<std::uint8_t>& indices,
+                        const std::vector<PaletteEntry>& palette);
 
 }  // namespace zephra::resgen
