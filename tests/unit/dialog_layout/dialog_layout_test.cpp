@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "resources/dialog_templates.h"
@@ -66,15 +67,18 @@ bool TemplateOverlap(const res::ControlTemplate& a, const res::ControlTemplate& 
 }
 
 std::string Describe(const res::ControlTemplate& c, std::size_t index) {
-    return "#" + std::to_string(index) + " (id " + std::to_string(c.id) + " '" +
-           std::string(c.text) + "')";
+    // Streamed, not concatenated: mingw's GCC 12 at -O3 warns falsely on the concatenation.
+    std::ostringstream text;
+    text << '#' << index << " (id " << c.id << " '" << c.text << "')";
+    return text.str();
 }
 
 // Every control inside the client area; no two overlapping unless the template has them
 // overlap (frames and their titles, the combo box's dropped list); a spin against its buddy.
 void CheckLayout(const res::DialogTemplate& dialog, DialogBaseUnits units) {
-    SCOPED_TRACE("template " + std::to_string(dialog.id) + " at " + std::to_string(units.x) + "/" +
-                 std::to_string(units.y));
+    std::ostringstream trace;
+    trace << "template " << dialog.id << " at " << units.x << '/' << units.y;
+    SCOPED_TRACE(trace.str());
     const DialogLayout layout = LayOutDialog(dialog, units);
     ASSERT_EQ(layout.controls.size(), dialog.controls.size());
     const auto& controls = dialog.controls;
