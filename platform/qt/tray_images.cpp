@@ -65,7 +65,13 @@ class ReplicatedIconEngine : public QIconEngine {
 }  // namespace
 
 QList<int> OfferedTraySizes() {
-    return {16, 22, 24, 32, 48};
+    if (qEnvironmentVariableIsSet("TMP_SIZES")) {
+        QList<int> l;
+        for (const auto& p : qEnvironmentVariable("TMP_SIZES").split(QLatin1Char(',')))
+            l.append(p.toInt());
+        return l;
+    }
+    return {16, 20, 22, 24, 32, 40, 48};
 }
 
 QImage TrayImageAt(const QImage& base, int size) {
