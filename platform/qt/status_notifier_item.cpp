@@ -27,9 +27,10 @@ DBusIconPixmaps IconPixmaps(const QIcon& icon) {
     if (icon.isNull()) {
         return pixmaps;
     }
+    // In device pixels whatever the applet's own scale: the host scales for its screen.
     for (int size : OfferedTraySizes()) {
         const QImage image =
-            icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+            icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
         if (image.width() != size || image.height() != size) {
             continue;
         }
