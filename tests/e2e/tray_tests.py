@@ -561,44 +561,30 @@ def test_icon_sizes(world):
     each the 16x16 image with every pixel repeated a whole number of times, never smoothed."""
     world.start(speed=7, delay_ms=12000)
     tray = world.tray
-    tray.wait_shows(STARTUP_ICON, 20)
-    for group in (STARTUP_ICON, icon_for_speed(7)):
-        if group != STARTUP_ICON:
-            world.station.set(speed=7)
-            tray.wait_shows(group, 30)
+
+    def check(group, who):
         pixmaps = world.icon_pixmaps()
-        log(f"icon {group}: IconPixmap sizes {sorted(pixmaps)}")
+        log(f"{who}, icon {group}: IconPixmap sizes {sorted(pixmaps)}")
         if not {16, 32, 48} <= set(pixmaps):
-            raise Failure(f"icon {group}: IconPixmap offers {sorted(pixmaps)}, not 16, 32 and 48")
+            raise Failure(f"{who}, icon {group}: IconPixmap offers {sorted(pixmaps)}, not 16, 32 and 48")
         base = tray.image(group)
         for size, pixels in sorted(pixmaps.items()):
             wrong = sum(a != b for a, b in zip(pixels, replicate(base, size)))
             if wrong:
-                raise Failure(f"icon {group}: {wrong} pixels of the {size}x{size} image are not the 16x16 one's")
+                raise Failure(f"{who}, icon {group}: {wrong} pixels of the {size}x{size} image are not the 16x16 one's")
+
+    tray.wait_shows(STARTUP_ICON, 20)
+    check(STARTUP_ICON, "applet")
+    world.station.set(speed=7)
+    tray.wait_shows(icon_for_speed(7), 30)
+    check(icon_for_speed(7), "applet")
+    # The applet's own scale plays no part: the host scales for its screen.
+    world.s.stop(world.applet)
+    wait_for("the item to leave the watcher", lambda: not world.s.registered_items(), 10)
+    world.applet = world.s.spawn("applet-2x", [world.args.applet], env={"QT_SCALE_FACTOR": "2"})
+    tray.wait_shows(icon_for_speed(7), 30)
+    check(icon_for_speed(7), "applet at 2x")
     world.assert_running()
-
-
-def drawn_factor(shot, height, base, background):
-    """How many times over the panel strip (the top height rows) shows the 16x16 image: the
-    bounding box of everything not background must be the image's opaque part with every pixel
-    repeated the same whole number of times. None when it is anything else."""
-    marked = [(x, y) for y in range(height) for x in range(shot.width) if shot.px(x, y) != background]
-    opaque = [(i % 16, i // 16) for i, p in enumerate(base) if p is not None]
-    if not marked:
-        return None
-    x0, y0 = min(x for x, _ in marked), min(y for _, y in marked)
-    w, h = max(x for x, _ in marked) - x0 + 1, max(y for _, y in marked) - y0 + 1
-    gx0, gy0 = min(x for x, _ in opaque), min(y for _, y in opaque)
-    gw, gh = max(x for x, _ in opaque) - gx0 + 1, max(y for _, y in opaque) - gy0 + 1
-    if w % gw or h % gh or w // gw != h // gh:
-        return None
-    factor = w // gw
-    for y in range(h):
-        for x in range(w):
-            want = base[(gy0 + y // factor) * 16 + gx0 + x // factor]
-            if shot.px(x0 + x, y0 + y) != (background if want is None else want):
-                return None
-    return factor
 
 
 # Panel height, the icon size set in the panel (0: the panel's own choice), screen scale, and how
