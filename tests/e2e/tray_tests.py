@@ -587,6 +587,29 @@ def test_icon_sizes(world):
     world.assert_running()
 
 
+def drawn_factor(shot, height, base, background):
+    """How many times over the panel strip (the top height rows) shows the 16x16 image: the
+    bounding box of everything not background must be the image's opaque part with every pixel
+    repeated the same whole number of times. None when it is anything else."""
+    marked = [(x, y) for y in range(height) for x in range(shot.width) if shot.px(x, y) != background]
+    opaque = [(i % 16, i // 16) for i, p in enumerate(base) if p is not None]
+    if not marked:
+        return None
+    x0, y0 = min(x for x, _ in marked), min(y for _, y in marked)
+    w, h = max(x for x, _ in marked) - x0 + 1, max(y for _, y in marked) - y0 + 1
+    gx0, gy0 = min(x for x, _ in opaque), min(y for _, y in opaque)
+    gw, gh = max(x for x, _ in opaque) - gx0 + 1, max(y for _, y in opaque) - gy0 + 1
+    if w % gw or h % gh or w // gw != h // gh:
+        return None
+    factor = w // gw
+    for y in range(h):
+        for x in range(w):
+            want = base[(gy0 + y // factor) * 16 + gx0 + x // factor]
+            if shot.px(x0 + x, y0 + y) != (background if want is None else want):
+                return None
+    return factor
+
+
 # Panel height, the icon size set in the panel (0: the panel's own choice), screen scale, and how
 # many times over the 16x16 image is then drawn. xfce4-panel scales the largest image it is
 # offered down to its icon size, smoothly, so it is set to the sizes offered; at 2x it draws
