@@ -1,6 +1,6 @@
 # The class library, tray, menus, dialogs, message boxes, shell and sound on Qt 6 Widgets, PulseAudio
 # and libcanberra.
-find_package(Qt6 REQUIRED COMPONENTS Widgets)
+find_package(Qt6 REQUIRED COMPONENTS Widgets DBus)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ZEPHRA_PULSE_SIMPLE REQUIRED IMPORTED_TARGET libpulse-simple)
 pkg_check_modules(ZEPHRA_CANBERRA REQUIRED IMPORTED_TARGET libcanberra)
@@ -15,11 +15,13 @@ zephra_warnings(zephra_platform_tip_text)
 
 add_library(zephra_platform_gui STATIC
   app_qt.cpp dialog_build_qt.cpp dialog_qt.cpp file_dialog_qt.cpp menu_qt.cpp
-  message_box_qt.cpp shell_qt.cpp sound_pulse.cpp spin_qt.cpp tray_qt.cpp window_qt.cpp)
+  message_box_qt.cpp shell_qt.cpp sound_pulse.cpp spin_qt.cpp tray_qt.cpp window_qt.cpp
+  # the tray's own StatusNotifierItem and its pictures
+  dbus_menu.cpp dbus_tray_types.cpp status_notifier_item.cpp tray_images.cpp)
 target_link_libraries(zephra_platform_gui
   PUBLIC zephra_platform_headers zephra_platform_common zephra_platform_wave
          zephra_platform_tip_text zephra_resources
-  PRIVATE Qt6::Widgets ${CMAKE_DL_LIBS})
+  PRIVATE Qt6::Widgets Qt6::DBus ${CMAKE_DL_LIBS})
 # The sound libraries' headers only: they are opened when the first sound plays.
 target_include_directories(zephra_platform_gui SYSTEM PRIVATE
   ${ZEPHRA_PULSE_SIMPLE_INCLUDE_DIRS} ${ZEPHRA_CANBERRA_INCLUDE_DIRS})

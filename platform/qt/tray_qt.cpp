@@ -1,20 +1,28 @@
-// The tray icon on Qt: one QSystemTrayIcon, changed only on the user-interface thread.
+// The tray icon on Qt, changed only on the user-interface thread: our own StatusNotifierItem
+// whenever a StatusNotifierWatcher is on the session bus, a QSystemTrayIcon (XEmbed) otherwise.
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
 #include <QFile>
 #include <QIcon>
+#include <QImageReader>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 
 #include "platform/afx.h"
 #include "platform/common/ui_queue.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/status_notifier_item.h"
 #include "platform/qt/tip_text.h"
 #include "platform/qt/tray_clicks.h"
+#include "platform/qt/tray_images.h"
 #include "platform/qt/tray_menu.h"
 #include "platform/tray.h"
 
@@ -22,19 +30,37 @@ namespace zephra::platform {
 
 namespace {
 
-// An unknown group gives an empty image, not a null icon: Qt would refuse to show a null one,
-// and the tray keeps the slot and the tooltip, as with a missing image elsewhere.
-QIcon ReadTrayIcon(int iconResource) {
+const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+// The group's 16 by 16 image; a group without one (the blank icon is 32 by 32 only) gives its
+// first image brought to 16 by 16. An unknown group gives an empty image, not a null icon: Qt
+// would refuse to show a null one, and the tray keeps the slot and the tooltip, as with a missing
+// image elsewhere.
+QImage ReadTrayImage(int iconResource) {
     const QString path = QStringLiteral(":/icons/%1.ico").arg(iconResource);
     if (iconResource > 0 && QFile::exists(path)) {
-        QIcon icon(path);
-        if (!icon.isNull()) {
-            return icon;
+        QImageReader reader(path);
+        QImage first;
+        do {
+            const QImage image = reader.read();
+            if (image.size() == QSize(16, 16)) {
+                return image;
+            }
+            if (first.isNull()) {
+                first = image;
+            }
+        } while (reader.jumpToNextImage());
+        if (!first.isNull()) {
+            return first.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         }
     }
-    QPixmap empty(16, 16);
+    QImage empty(16, 16, QImage::Format_ARGB32);
     empty.fill(Qt::transparent);
-    return QIcon(empty);
+    return empty;
+}
+
+QIcon ReadTrayIcon(int iconResource) {
+    return qt::ReplicatedIcon(ReadTrayImage(iconResource));
 }
 
 // One icon object per group, user-interface thread only. Qt caches each icon's scaled images
@@ -60,10 +86,22 @@ QString TipText(const NotifyIconData& data) {
 // The one tray icon of the process and what its notifications go to.
 class TrayHost : public QObject {
   public:
-    TrayHost() : clicks_(std::chrono::milliseconds(QApplication::doubleClickInterval())) {
+    TrayHost()
+        : clicks_(std::chrono::milliseconds(QApplication::doubleClickInterval())),
+          item_([this](qt::StatusNotifierItem::Click click) {
+              Activated(click == qt::StatusNotifierItem::Click::Activate
+                            ? QSystemTrayIcon::Trigger
+                            : QSystemTrayIcon::Context);
+          }),
+          watcher_(kWatcherService, QDBusConnection::sessionBus(),
+                   QDBusServiceWatcher::WatchForOwnerChange) {
         // XEmbed: Qt reports the right button on its press and would pop up the context menu
         // itself; we act on the release, as the program expects.
         qApp->installEventFilter(this);
+        // A watcher that starts, restarts or is replaced gets the icon; one that goes hands it
+        // back to XEmbed.
+        QObject::connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+                         [this] { Show(); });
     }
 
     ~TrayHost() override {
@@ -71,6 +109,7 @@ class TrayHost : public QObject {
         if (icon_) {
             icon_->hide();
         }
+        item_.Withdraw();
     }
 
     void Apply(DWORD action, const NotifyIconData& data) {
@@ -86,7 +125,11 @@ class TrayHost : public QObject {
             case NIM_DELETE:
                 if (IsOurs(data)) {
                     present_ = false;
-                    icon_->hide();
+                    shownIcon_ = -1;  // an icon added again is sent whole
+                    if (icon_) {
+                        icon_->hide();
+                    }
+                    item_.Withdraw();
                 }
                 break;
             default:
@@ -124,12 +167,6 @@ class TrayHost : public QObject {
         window_ = data.window;
         id_ = data.id;
         callbackMessage_ = (data.flags & NIF_MESSAGE) != 0 ? data.callbackMessage : 0;
-        if (!icon_) {
-            icon_ = std::make_unique<QSystemTrayIcon>();
-            QObject::connect(
-                icon_.get(), &QSystemTrayIcon::activated, this,
-                [this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); });
-        }
         Change(data);
         // Hosts that draw the menu themselves need it before the click: the window builds it
         // the same way it builds the one it shows at the cursor.
@@ -139,25 +176,83 @@ class TrayHost : public QObject {
             window_->SendMessage(callbackMessage_, id_, WM_RBUTTONUP);
             qt::CaptureNextTrackedMenu(nullptr);
         }
-        icon_->setContextMenu(menu_->isEmpty() ? nullptr : menu_.get());
+        item_.SetMenu(menu_.get());
+        if (icon_) {
+            icon_->setContextMenu(MenuForQt());
+        }
+        // On the bus before Qt's tray is first made: see StatusNotifierItem.
+        item_.Publish();
         present_ = true;
-        icon_->show();
+        Show();
     }
 
-    // Qt passes every set on to the host, even of what it already shows: on a StatusNotifierItem
-    // host each is a signal and a read of the property back, twice in every calm poll.
+    // Only what changes reaches the host: on a StatusNotifierItem host every set is a signal and a
+    // read of the property back, and a calm poll sets the same icon and text twice.
     void Change(const NotifyIconData& data) {
         if ((data.flags & NIF_ICON) != 0 && data.iconResource != shownIcon_) {
-            icon_->setIcon(LoadTrayIcon(data.iconResource));
+            image_ = LoadTrayIcon(data.iconResource);
             shownIcon_ = data.iconResource;
+            item_.SetIcon(image_);
+            if (icon_) {
+                icon_->setIcon(image_);
+            }
         }
         if ((data.flags & NIF_TIP) != 0) {
             const QString tip = TipText(data);
-            if (tip != icon_->toolTip()) {
-                icon_->setToolTip(tip);
+            if (tip != tip_) {
+                tip_ = tip;
+                item_.SetToolTip(tip_);
+                if (icon_) {
+                    icon_->setToolTip(tip_);
+                }
             }
         }
     }
+
+    // Puts the icon where a host can show it now.
+    void Show() {
+        if (!present_) {
+            return;
+        }
+        if (WatcherRunning()) {
+            if (icon_) {
+                icon_->hide();
+            }
+            item_.RegisterWithWatcher();
+            return;
+        }
+        // Made only while no watcher runs: the first one fixes Qt's choice for the process,
+        // which must be XEmbed, since our own item serves the watchers.
+        QSystemTrayIcon& icon = XEmbedIcon();
+        icon.show();
+        if (!QSystemTrayIcon::isSystemTrayAvailable() && !toldNoHost_) {
+            toldNoHost_ = true;
+            std::fputs(
+                "zephra: no tray is running; polling goes on, and the icon shows when a "
+                "tray starts\n",
+                stderr);
+        }
+    }
+
+    static bool WatcherRunning() {
+        const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+        return bus != nullptr && bus->isServiceRegistered(kWatcherService).value();
+    }
+
+    QSystemTrayIcon& XEmbedIcon() {
+        if (!icon_) {
+            icon_ = std::make_unique<QSystemTrayIcon>();
+            QObject::connect(
+                icon_.get(), &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); });
+            icon_->setIcon(image_);
+            icon_->setToolTip(tip_);
+            icon_->setContextMenu(MenuForQt());
+        }
+        return *icon_;
+    }
+
+    QMenu* MenuForQt() const { return menu_ && !menu_->isEmpty() ? menu_.get() : nullptr; }
 
     void Activated(QSystemTrayIcon::ActivationReason reason) {
         switch (reason) {
@@ -189,6 +284,11 @@ class TrayHost : public QObject {
     std::unique_ptr<QSystemTrayIcon> icon_;
     std::unique_ptr<QMenu> menu_;
     TrayClickPairing clicks_;
+    qt::StatusNotifierItem item_;
+    QDBusServiceWatcher watcher_;
+    QIcon image_;
+    QString tip_;
+    bool toldNoHost_ = false;
     CWnd* window_ = nullptr;
     UINT id_ = 0;
     UINT callbackMessage_ = 0;

@@ -154,8 +154,8 @@ def icon_mismatches(shot, x0, y0, image, size=16):
     return bad
 
 
-def find_icon(shot, image, area, size=16):
-    """Top-left corner of the first place in area (x, y, w, h) where the icon shows exactly."""
+def find_icons(shot, image, area, size=16):
+    """Top-left corners of the places in area (x, y, w, h) where the icon shows exactly."""
     opaque = [(i % size, i // size, p) for i, p in enumerate(image) if p is not None]
     if not opaque:
         raise Failure("cannot search for a blank icon")
@@ -167,8 +167,24 @@ def find_icon(shot, image, area, size=16):
                 continue
             if all(shot.px(x + dx, y + dy) == p for dx, dy, p in opaque):
                 if icon_mismatches(shot, x, y, image, size) == 0:
-                    return (x, y)
-    return None
+                    yield (x, y)
+
+
+def find_icon(shot, image, area, size=16):
+    """Top-left corner of the first place in area where the icon shows exactly."""
+    return next(find_icons(shot, image, area, size), None)
+
+
+def replicate(image, size, base=16):
+    """A base x base image in a size x size square as the applet draws it: each pixel repeated
+    by the largest whole factor that fits, centred, transparent around."""
+    factor = max(1, size // base)
+    offset = (size - base * factor) // 2
+    out = [None] * (size * size)
+    for y in range(base * factor):
+        for x in range(base * factor):
+            out[(y + offset) * size + x + offset] = image[(y // factor) * base + x // factor]
+    return out
 
 
 # ---------------------------------------------------------------------------------------------
@@ -202,8 +218,8 @@ PANEL_XML = """<?xml version="1.0" encoding="UTF-8"?>
       <property name="position" type="string" value="p=6;x=0;y=0"/>
       <property name="length" type="uint" value="100"/>
       <property name="position-locked" type="bool" value="true"/>
-      <property name="size" type="uint" value="26"/>
-      <property name="icon-size" type="uint" value="16"/>
+      <property name="size" type="uint" value="{size}"/>
+      <property name="icon-size" type="uint" value="{icon_size}"/>
       <property name="background-style" type="uint" value="1"/>
       <property name="background-rgba" type="array">
         <value type="double" value="0.5"/>
@@ -219,13 +235,36 @@ PANEL_XML = """<?xml version="1.0" encoding="UTF-8"?>
   <property name="plugins" type="empty">
     <property name="plugin-1" type="string" value="systray">
       <property name="square-icons" type="bool" value="false"/>
-      <property name="icon-size" type="int" value="16"/>
+      <property name="icon-size" type="int" value="{icon_size}"/>
     </property>
   </property>
 </channel>
 """
 
+# lxqt-panel with nothing but its Status Notifier plugin, on the same grey as xfce4-panel's.
+LXQT_PANEL_CONF = """[General]
+__userfile__=true
+panels=panel1
+
+[panel1]
+plugins=statusnotifier
+position=Top
+desktop=0
+panelSize={size}
+iconSize={icon_size}
+lineCount=1
+width=100
+width-percent=true
+hidable=false
+background-color=@Variant(\\0\\0\\0\\x43\\x1\\xff\\xff\\x80\\x80\\x80\\x80\\x80\\x80\\0\\0)
+opacity=100
+
+[statusnotifier]
+type=statusnotifier
+"""
+
 SCREEN = (400, 300)
+WATCHER = "org.kde.StatusNotifierWatcher"
 TRAY_AREA = (0, 0, SCREEN[0], 40)  # both hosts sit at the top edge
 
 
@@ -293,12 +332,12 @@ class Session:
 
     # --- processes
 
-    def spawn(self, name, argv, stdout=None, pass_fds=()):
+    def spawn(self, name, argv, stdout=None, pass_fds=(), env=None):
         log_path = os.path.join(self.dir, f"{name}.log")
         out = open(log_path, "ab")
         popen = subprocess.Popen(
             argv,
-            env=self.env,
+            env={**self.env, **(env or {})},
             cwd=self.dir,
             stdin=subprocess.DEVNULL,
             stdout=stdout if stdout is not None else out,
@@ -360,26 +399,31 @@ class Session:
         else:
             shutil.rmtree(self.dir, ignore_errors=True)
 
-    def _reap_strays(self):
+    def _strays(self, command=None):
         # Services that a bus started for us (xfconfd and the like) carry our runtime folder in
         # their environment; nothing else on the machine does.
         mark = ("XDG_RUNTIME_DIR=" + self.runtime).encode()
-        for _ in range(2):
-            strays = []
-            for pid in os.listdir("/proc"):
-                if not pid.isdigit() or int(pid) == os.getpid():
-                    continue
-                try:
-                    env = open(f"/proc/{pid}/environ", "rb").read().split(b"\0")
-                except OSError:
-                    continue
-                if mark in env:
-                    strays.append(int(pid))
+        found = []
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit() or int(pid) == os.getpid():
+                continue
+            try:
+                env = open(f"/proc/{pid}/environ", "rb").read().split(b"\0")
+                name = open(f"/proc/{pid}/comm").read().strip()
+            except OSError:
+                continue
+            if mark in env and command in (None, name):
+                found.append(int(pid))
+        return found
+
+    def _reap_strays(self, command=None):
+        for round in range(2):
+            strays = self._strays(command)
             if not strays:
                 return
             for pid in strays:
                 try:
-                    os.kill(pid, signal.SIGTERM if _ == 0 else signal.SIGKILL)
+                    os.kill(pid, signal.SIGTERM if round == 0 else signal.SIGKILL)
                 except ProcessLookupError:
                     pass
             time.sleep(1.0)
@@ -468,15 +512,34 @@ class Session:
         self.bus = proc
         return proc
 
-    def start_xfce_panel(self):
+    def start_xfce_panel(self, size=26, icon_size=16, env=None):
+        """icon_size 0: the panel sizes its icons to fit itself."""
+        self._reap_strays("xfconfd")  # it would serve the settings it read before
         channel = os.path.join(self.env["XDG_CONFIG_HOME"], "xfce4", "xfconf", "xfce-perchannel-xml")
         os.makedirs(channel, exist_ok=True)
         with open(os.path.join(channel, "xfce4-panel.xml"), "w") as f:
-            f.write(PANEL_XML)
-        proc = self.spawn("xfce4-panel", ["xfce4-panel", "--disable-wm-check"])
-        wait_for("the panel's StatusNotifierItem watcher", lambda: self.name_has_owner("org.kde.StatusNotifierWatcher"), 30)
+            f.write(PANEL_XML.replace("{size}", str(size)).replace("{icon_size}", str(icon_size)))
+        proc = self.spawn("xfce4-panel", ["xfce4-panel", "--disable-wm-check"], env=env)
+        self._await_watcher()
         self.panel = proc
         return proc
+
+    def start_lxqt_panel(self, size=26, icon_size=16, env=None):
+        folder = os.path.join(self.env["XDG_CONFIG_HOME"], "lxqt")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "panel.conf"), "w") as f:
+            f.write(LXQT_PANEL_CONF.replace("{size}", str(size)).replace("{icon_size}", str(icon_size)))
+        proc = self.spawn("lxqt-panel", ["lxqt-panel"], env=env)
+        self._await_watcher()
+        self.panel = proc
+        return proc
+
+    def stop_panel(self):
+        self.stop(self.panel, signal.SIGKILL)
+        wait_for("the watcher to leave the bus", lambda: not self.name_has_owner(WATCHER), 10)
+
+    def _await_watcher(self):
+        wait_for("the panel's StatusNotifierItem watcher", lambda: self.name_has_owner(WATCHER), 30)
 
     # --- D-Bus, through gdbus
 
@@ -494,10 +557,7 @@ class Session:
         return self.gdbus_call(dest, path, "org.freedesktop.DBus.Properties.Get", interface, prop)
 
     def registered_items(self):
-        out = self.dbus_property(
-            "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
-            "RegisteredStatusNotifierItems",
-        )
+        out = self.dbus_property(WATCHER, "/StatusNotifierWatcher", WATCHER, "RegisteredStatusNotifierItems")
         return re.findall(r"'([^']*)'", out)
 
     # --- sound

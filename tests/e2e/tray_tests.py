@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""End-to-end tests of the applet in a real tray: trayer (XEmbed) or xfce4-panel's notification
-area (StatusNotifierItem), under Xvfb, against the station simulator.
+"""End-to-end tests of the applet in a real tray: trayer (XEmbed), xfce4-panel's notification
+area or lxqt-panel's Status Notifier (StatusNotifierItem), under Xvfb, against the station
+simulator.
 
-    tray_tests.py --host xembed|sni --applet PATH --station PATH --icons DIR --port N TEST
+    tray_tests.py --host xembed|sni|lxqt --applet PATH --station PATH --icons DIR --port N TEST
 
 The applet must have been built for 127.0.0.1:N with a short poll interval.
 """
@@ -23,14 +24,18 @@ from harness import (  # noqa: E402
     Failure,
     Session,
     find_icon,
+    find_icons,
     icon_mismatches,
     log,
     main_guard,
     read_ico,
+    replicate,
     wait_for,
 )
 
 STARTUP_ICON, NO_READING_ICON, BLANK_ICON = 131, 132, 157
+SNI_HOSTS = ("sni", "lxqt")
+NO_TRAY_LINE = "no tray is running"
 MENU_LABELS = ["About Zephra", "Options...", "View Velmar page", "-", "Exit"]
 
 
@@ -159,10 +164,10 @@ class World:
 
     def start(self, host=True, sound=False, screen=None, **station):
         self.s.start_xvfb(screen)
-        if self.args.host == "sni":
+        if self.args.host in SNI_HOSTS:
             self.s.start_bus()
             if host:
-                self.s.start_xfce_panel()
+                self.start_panel()
         elif host:
             self.s.start_trayer()
         if sound:
@@ -174,6 +179,11 @@ class World:
         self.tray.park_mouse()
         self.applet = self.s.spawn("applet", [self.args.applet])
         log(f"applet started, pid {self.applet.pid}")
+
+    def start_panel(self, **options):
+        if self.args.host == "lxqt":
+            return self.s.start_lxqt_panel(**options)
+        return self.s.start_xfce_panel(**options)
 
     def assert_running(self):
         if not self.applet.alive():
@@ -196,6 +206,24 @@ class World:
         texts = re.findall(r"'((?:[^'\\]|\\.)*)'", out)
         return " ".join(t for t in texts if t)
 
+    def icon_pixmaps(self):
+        """IconPixmap as {size: pixels}, pixels as read_ico gives them (None where transparent)."""
+        out = self.sni_property("IconPixmap")
+        pixmaps = {}
+        for w, h, data in re.findall(r"\((\d+), (\d+), (?:@ay )?\[([^\]]*)\]\)", out):
+            w, h = int(w), int(h)
+            argb = bytes(int(b, 16) for b in re.findall(r"0x([0-9a-f]{2})", data))
+            if w != h or len(argb) != 4 * w * h:
+                raise Failure(f"IconPixmap holds a {w}x{h} image of {len(argb)} bytes")
+            pixels = []
+            for i in range(0, len(argb), 4):
+                a, r, g, b = argb[i : i + 4]
+                if a not in (0, 255):
+                    raise Failure(f"a {w}x{h} pixel is partly transparent (alpha {a})")
+                pixels.append((r, g, b) if a else None)
+            pixmaps[w] = pixels
+        return pixmaps
+
     def sni_menu(self):
         service, _ = self.item()
         path = re.search(r"objectpath '([^']*)'", self.sni_property("Menu")).group(1)
@@ -215,7 +243,7 @@ class World:
 def check_tooltip(world, expected):
     """SNI: the exact text from the item. XEmbed: Qt's own tooltip window has to appear on hover;
     its text cannot be read back without OCR, so it is saved for the eye instead."""
-    if world.args.host == "sni":
+    if world.args.host in SNI_HOSTS:
         wait_for(
             f"the tooltip {expected!r}",
             lambda: re.fullmatch(expected, world.sni_tooltip()),
@@ -489,12 +517,150 @@ def test_second_copy(world):
 
 
 def test_late_host(world):
-    """A tray that starts five seconds after the applet still gets the icon."""
+    """A tray that starts after the applet still gets the icon. A StatusNotifierItem host gets
+    the applet's own item (host-drawn tooltip and menu, one icon), also after it restarts; until
+    the first host comes, one line on standard error says so and polling goes on."""
+    if world.args.host == "xembed":
+        world.start(host=False, speed=7)
+        time.sleep(5)
+        world.assert_running()
+        world.s.start_trayer()
+        world.tray.wait_shows(icon_for_speed(7), 30)
+        return
     world.start(host=False, speed=7)
-    time.sleep(5)
+    time.sleep(10)
     world.assert_running()
-    world.s.start_trayer()
-    world.tray.wait_shows(icon_for_speed(7), 30)
+    if world.station.served() < 2:
+        raise Failure(f"only {world.station.served()} polls in 10 s without a tray")
+    told = world.applet.log_text().count(NO_TRAY_LINE)
+    if told != 1:
+        raise Failure(f"{told} lines saying that no tray runs, expected 1:\n{world.applet.log_text()}")
+    for when in ("started late", "restarted"):
+        if when == "restarted":
+            world.s.stop_panel()
+            world.tray.pos = None
+            time.sleep(2)
+        world.start_panel()
+        tray = world.tray
+        tray.wait_shows(icon_for_speed(7), 30)
+        service, path = world.item()
+        log(f"{when}: item {service}{path}")
+        check_tooltip(world, r"\w+ at 7, Gust \d+, Peak Gust: \d+ at \d\d:\d\d")
+        labels = [label for label, _ in world.sni_menu()[2]]
+        if labels != MENU_LABELS:
+            raise Failure(f"{when}: the exported menu is {labels}, expected {MENU_LABELS}")
+        time.sleep(2)  # an XEmbed icon that Qt still had docked would be drawn by now
+        shown = list(find_icons(world.s.screenshot(), tray.image(icon_for_speed(7)), TRAY_AREA))
+        if len(shown) != 1:
+            raise Failure(f"{when}: the icon is drawn {len(shown)} times, at {shown}")
+    if world.applet.log_text().count(NO_TRAY_LINE) != 1:
+        raise Failure("the line saying that no tray runs came again")
+    world.assert_running()
+
+
+def test_icon_sizes(world):
+    """The item offers each picture at 16, 32 and 48 pixels (and at the slot sizes between),
+    each the 16x16 image with every pixel repeated a whole number of times, never smoothed."""
+    world.start(speed=7, delay_ms=12000)
+    tray = world.tray
+
+    def check(group, who):
+        pixmaps = world.icon_pixmaps()
+        log(f"{who}, icon {group}: IconPixmap sizes {sorted(pixmaps)}")
+        if not {16, 32, 48} <= set(pixmaps):
+            raise Failure(f"{who}, icon {group}: IconPixmap offers {sorted(pixmaps)}, not 16, 32 and 48")
+        base = tray.image(group)
+        for size, pixels in sorted(pixmaps.items()):
+            wrong = sum(a != b for a, b in zip(pixels, replicate(base, size)))
+            if wrong:
+                raise Failure(f"{who}, icon {group}: {wrong} pixels of the {size}x{size} image are not the 16x16 one's")
+
+    tray.wait_shows(STARTUP_ICON, 20)
+    check(STARTUP_ICON, "applet")
+    world.station.set(speed=7)
+    tray.wait_shows(icon_for_speed(7), 30)
+    check(icon_for_speed(7), "applet")
+    # The applet's own scale plays no part: the host scales for its screen.
+    world.s.stop(world.applet)
+    wait_for("the item to leave the watcher", lambda: not world.s.registered_items(), 10)
+    world.applet = world.s.spawn("applet-2x", [world.args.applet], env={"QT_SCALE_FACTOR": "2"})
+    tray.wait_shows(icon_for_speed(7), 30)
+    check(icon_for_speed(7), "applet at 2x")
+    world.assert_running()
+
+
+def drawn_factor(shot, height, base, background):
+    """How many times over the panel strip (the top height rows) shows the 16x16 image: the
+    bounding box of everything not background must be the image's opaque part with every pixel
+    repeated the same whole number of times. None when it is anything else."""
+    marked = [(x, y) for y in range(height) for x in range(shot.width) if shot.px(x, y) != background]
+    opaque = [(i % 16, i // 16) for i, p in enumerate(base) if p is not None]
+    if not marked:
+        return None
+    x0, y0 = min(x for x, _ in marked), min(y for _, y in marked)
+    w, h = max(x for x, _ in marked) - x0 + 1, max(y for _, y in marked) - y0 + 1
+    gx0, gy0 = min(x for x, _ in opaque), min(y for _, y in opaque)
+    gw, gh = max(x for x, _ in opaque) - gx0 + 1, max(y for _, y in opaque) - gy0 + 1
+    if w % gw or h % gh or w // gw != h // gh:
+        return None
+    factor = w // gw
+    for y in range(h):
+        for x in range(w):
+            want = base[(gy0 + y // factor) * 16 + gx0 + x // factor]
+            if shot.px(x0 + x, y0 + y) != (background if want is None else want):
+                return None
+    return factor
+
+
+# Panel height, the icon size set in the panel (0: the panel's own choice), screen scale, and how
+# many times over the 16x16 image is then drawn. xfce4-panel scales the largest image it is
+# offered down to its icon size, smoothly, so it is set to the sizes offered; at 2x it draws
+# its 16-pixel icons from the 32 or 48 image.
+PANELS = {
+    "sni": [(24, 16, 1, 1), (32, 32, 1, 2), (48, 48, 1, 3), (24, 0, 2, 2)],
+    "lxqt": [(24, 16, 1, 1), (32, 24, 1, 1), (48, 40, 1, 2), (24, 16, 2, 2)],
+}
+
+
+def test_panel_sizes(world):
+    """At each panel size and at 2x the host shows the icon as large as its slot allows, as the
+    16x16 image with each pixel repeated a whole number of times: no colour on the panel that is
+    neither the icon's nor the panel's own."""
+    world.start(host=False, speed=7)
+    s, tray = world.s, world.tray
+    base = tray.image(icon_for_speed(7))
+    palette = {p for p in base if p is not None}
+    shots = os.environ.get("ZEPHRA_E2E_SHOTS")
+    for size, icon_size, scale, times in PANELS[world.args.host]:
+        scaling = "QT_SCALE_FACTOR" if world.args.host == "lxqt" else "GDK_SCALE"
+        world.start_panel(size=size, icon_size=icon_size, env={scaling: str(scale)})
+        rows = size * scale
+        seen = []
+
+        def settled():
+            shot = s.screenshot()
+            # The panel first maps at a size of its own choosing: wait until it is size high.
+            edge = [shot.px(SCREEN[0] - 1, y) for y in range(rows + 1)]
+            if len(set(edge[:-1])) != 1 or edge[-1] == edge[0]:
+                return False
+            seen[:] = [shot, edge[0]]
+            return drawn_factor(shot, rows, base, edge[0]) == times
+
+        try:
+            wait_for(f"the icon on a panel of {size} at {scale}x", settled, 20, interval=0.3)
+        except Failure:
+            pass  # judged below from the last screen
+        shot, background = seen if seen else (s.screenshot(), None)
+        name = f"{world.args.host}-{size}-{scale}x"
+        shot.save_ppm(os.path.join(shots or s.dir, f"{name}.ppm"))
+        strange = {shot.px(x, y) for y in range(rows) for x in range(SCREEN[0])} - palette - {background}
+        factor = drawn_factor(shot, rows, base, background) if background else None
+        log(f"panel {size} at {scale}x: the 16x16 image drawn {factor} times over; other colours {sorted(strange)[:5]}")
+        if strange or factor != times:
+            raise Failure(f"panel {size} at {scale}x: the image drawn {factor} times over, expected {times} "
+                          f"(colours of neither the icon nor the panel: {sorted(strange)[:8]}); screen in {name}.ppm")
+        s.stop_panel()
+    world.assert_running()
 
 
 def test_host_restart(world):
@@ -798,6 +964,8 @@ TESTS = {
     "double_click": test_double_click,
     "second_copy": test_second_copy,
     "late_host": test_late_host,
+    "icon_sizes": test_icon_sizes,
+    "panel_sizes": test_panel_sizes,
     "host_restart": test_host_restart,
     "options_ok": test_options_ok,
     "options_cancel": test_options_cancel,
@@ -809,7 +977,7 @@ TESTS = {
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--host", choices=("xembed", "sni"), required=True)
+    parser.add_argument("--host", choices=("xembed", *SNI_HOSTS), required=True)
     parser.add_argument("--applet", required=True)
     parser.add_argument("--station", required=True)
     parser.add_argument("--icons", required=True)
