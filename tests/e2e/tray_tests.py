@@ -20,6 +20,7 @@ import wave
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import (  # noqa: E402
+    SCREEN,
     TRAY_AREA,
     Failure,
     Session,
