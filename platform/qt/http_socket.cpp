@@ -65,13 +65,6 @@ struct ConnectionShared {
         const std::uint64_t one = 1;
         (void)!write(wake.Get(), &one, sizeof one);
     }
-
-    // "host:port" as Host and the absolute URI write it; port 80 goes without saying.
-    std::string HostPort() const {
-        const bool ipv6 = host.find(':') != std::string::npos;
-        std::string text = ipv6 ? "[" + host + "]" : host;
-        return port == 80 ? text : text + ":" + std::to_string(port);
-    }
 };
 
 [[noreturn]] void ThrowClosed() {
@@ -152,10 +145,9 @@ struct CHttpFile::Impl {
 
     // The socket to send on, kept from before where it still leads the same way and lives.
     // True when it is a kept one.
-    bool Open(const std::optional<http_proxy::Proxy>& proxy, Clock::time_point deadline) {
+    bool Open(const std::string& host, std::uint16_t port, Clock::time_point deadline) {
         ConnectionShared& c = *connection;
-        const std::string& host = proxy ? proxy->host : c.host;
-        const std::uint16_t port = proxy ? proxy->port : c.port;
+        const auto connectDeadline = std::min(deadline, Clock::now() + c.session->timeouts.connect);
         const std::string route = host + " " + std::to_string(port);
         const bool keep = (flags & kInternetFlagExistingConnect) != 0;
         if (c.socket.Valid() && keep && c.socketRoute == route &&
@@ -163,22 +155,23 @@ struct CHttpFile::Impl {
             return true;
         }
         c.socket.Reset();
-        c.socket = http_net::Connect(host, port, c.wake.Get(), deadline);
+        c.socket = http_net::Connect(host, port, c.wake.Get(), connectDeadline);
         c.socketRoute = route;
         return false;
     }
 
-    void Exchange(Clock::time_point connectDeadline, Clock::time_point deadline,
+    // One request and its answer, on the kept socket where there is one.
+    void Exchange(const http_wire::Target& target, Clock::time_point deadline,
                   http_wire::AnswerReader& reader) {
         ConnectionShared& c = *connection;
         const SessionShared& session = *c.session;
         std::optional<http_proxy::Proxy> proxy;
         if (!session.direct) {
-            proxy = http_proxy::FromEnvironment(c.host, c.port);
+            proxy = http_proxy::FromEnvironment(target.host, target.port);
         }
         http_wire::RequestHead head;
-        head.hostPort = c.HostPort();
-        head.target = proxy ? "http://" + head.hostPort + path : path;
+        head.hostPort = target.HostPort();
+        head.target = proxy ? "http://" + head.hostPort + target.path : target.path;
         head.agent = session.agent;
         head.headers = headers;
         if (proxy) {
@@ -188,12 +181,13 @@ struct CHttpFile::Impl {
         // A kept connection the server has let go is found out only when it gives nothing:
         // then once more on a new one.
         for (int attempt = 0;; ++attempt) {
-            const bool kept = Open(proxy, connectDeadline);
+            const bool kept = proxy ? Open(proxy->host, proxy->port, deadline)
+                                    : Open(target.host, target.port, deadline);
             const Received received = SendAll(c, request, deadline)
                                           ? ReceiveAnswer(c, reader, deadline)
                                           : Received::reset;
             if (received == Received::answer) {
-                return;
+                break;
             }
             if (!kept || attempt > 0) {
                 if (received == Received::reset) {
@@ -206,6 +200,30 @@ struct CHttpFile::Impl {
             c.socket.Reset();
             reader = http_wire::AnswerReader(kMaxBodyBytes);
         }
+        if (!reader.Reusable()) {
+            c.socket.Reset();
+        }
+    }
+
+    // The answer, after the redirects where they are followed, all within the one deadline.
+    http_wire::AnswerReader Answer(Clock::time_point deadline) {
+        constexpr int kMaxRedirects = 30;
+        const bool follow = (flags & kInternetFlagNoAutoRedirect) == 0;
+        http_wire::Target target{connection->host, connection->port, path};
+        for (int redirects = 0;; ++redirects) {
+            http_wire::AnswerReader reader(kMaxBodyBytes);
+            Exchange(target, deadline, reader);
+            const std::uint32_t status = reader.Status();
+            const bool redirect =
+                status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+            if (!follow || !redirect || reader.Location().empty()) {
+                return reader;
+            }
+            if (redirects == kMaxRedirects) {
+                throw CInternetException(kErrorInternal, "too many redirects");
+            }
+            target = http_wire::Locate(target, reader.Location());
+        }
     }
 
     void Send() {
@@ -217,13 +235,11 @@ struct CHttpFile::Impl {
             throw CInternetException(kErrorOperationCancelled, "the connection is closed");
         }
         answer.Forget();
-        const InternetTimeouts& timeouts = c.session->timeouts;
-        const auto start = Clock::now();
-        const auto deadline = start + timeouts.exchange;
-        const auto connectDeadline = std::min(deadline, start + timeouts.connect);
-        http_wire::AnswerReader reader(kMaxBodyBytes);
+        // The connect's own deadline is taken with each connect, inside this one.
+        const auto deadline = Clock::now() + c.session->timeouts.exchange;
         try {
-            Exchange(connectDeadline, deadline, reader);
+            http_wire::AnswerReader reader = Answer(deadline);
+            answer.Hold(reader.Status(), std::move(reader.Body()));
         } catch (const CInternetException&) {
             c.socket.Reset();
             if (c.Cancelled()) {
@@ -231,10 +247,6 @@ struct CHttpFile::Impl {
             }
             throw;
         }
-        if (!reader.Reusable()) {
-            c.socket.Reset();
-        }
-        answer.Hold(reader.Status(), std::move(reader.Body()));
     }
 };
 

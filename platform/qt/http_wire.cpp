@@ -55,6 +55,61 @@ bool SameName(std::string_view a, std::string_view b) {
            });
 }
 
+std::string Target::HostPort() const {
+    const std::string name = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    return port == 80 ? name : name + ":" + std::to_string(port);
+}
+
+Target Locate(const Target& from, std::string_view location) {
+    location = Trim(location.substr(0, location.find('#')));
+    Target to = from;
+    const std::size_t scheme = location.find("://");
+    const bool schemeRelative = location.starts_with("//");
+    const bool absolute = scheme != std::string_view::npos && location.find('/') > scheme;
+    if (absolute && !SameName(location.substr(0, scheme), "http")) {
+        throw CInternetException(kErrorUnrecognizedScheme,
+                                 "a redirect to " + std::string(location.substr(0, 80)));
+    }
+    if (schemeRelative || absolute) {
+        location.remove_prefix(schemeRelative ? 2 : scheme + 3);
+        const std::size_t slash = location.find_first_of("/?");
+        std::string_view authority = location.substr(0, slash);
+        authority = authority.substr(authority.rfind('@') + 1);  // npos + 1 is 0
+        std::string_view host = authority;
+        std::string_view port;
+        if (authority.starts_with('[')) {
+            const std::size_t close = authority.find(']');
+            host = authority.substr(1, close == authority.npos ? authority.npos : close - 1);
+            port = close == authority.npos ? std::string_view{} : authority.substr(close + 1);
+        } else if (const std::size_t colon = authority.find(':'); colon != authority.npos) {
+            host = authority.substr(0, colon);
+            port = authority.substr(colon);
+        }
+        std::uint64_t number = 80;
+        if (!port.empty() && (!port.starts_with(':') ||
+                              (port.size() > 1 && !ParseDecimal(port.substr(1), number)))) {
+            number = 0;
+        }
+        if (host.empty() || number == 0 || number > 65535) {
+            throw CInternetException(kErrorInvalidUrl,
+                                     "a redirect to " + std::string(location.substr(0, 80)));
+        }
+        to.host = host;
+        to.port = static_cast<std::uint16_t>(number);
+        to.path = slash == std::string_view::npos ? "/" : std::string(location.substr(slash));
+        if (to.path.starts_with('?')) {
+            to.path.insert(0, "/");
+        }
+    } else if (location.starts_with('/')) {
+        to.path = location;
+    } else {
+        // Beside the object asked for.
+        const std::string_view base = std::string_view(from.path).substr(0, from.path.find('?'));
+        to.path = std::string(base.substr(0, base.rfind('/') + 1)) + std::string(location);
+    }
+    return to;
+}
+
 std::string RequestBytes(const RequestHead& head) {
     const auto has = [&](std::string_view name) {
         return std::any_of(head.headers.begin(), head.headers.end(),
@@ -194,6 +249,8 @@ void AnswerReader::HeadLine(std::string_view line) {
         m_remaining = length;
     } else if (SameName(name, "Transfer-Encoding")) {
         m_chunked = HasToken(value, "chunked");
+    } else if (SameName(name, "Location")) {
+        m_location = value;
     } else if (SameName(name, "Connection")) {
         if (HasToken(value, "close")) {
             m_keepAlive = false;
@@ -211,6 +268,7 @@ void AnswerReader::EndOfHead() {
         // An interim answer: the real one follows on the same connection.
         m_stage = Stage::statusLine;
         m_hasLength = m_chunked = m_connectionSaid = false;
+        m_location.clear();
         m_keepAlive = true;
         m_remaining = 0;
         return;

@@ -21,6 +21,21 @@ struct RequestHead {
 
 bool SameName(std::string_view a, std::string_view b);
 
+// Where a request goes.
+struct Target {
+    std::string host;  // without brackets
+    std::uint16_t port = 80;
+    std::string path;  // from the root, with its leading slash
+
+    // "host:port" as Host and the absolute URI write it; port 80 goes without saying.
+    std::string HostPort() const;
+};
+
+// The target a Location sends us to from target: an absolute http URI, or a path absolute or
+// relative. Raises kErrorUnrecognizedScheme for another scheme, kErrorInvalidUrl for a URI we
+// cannot read.
+Target Locate(const Target& from, std::string_view location);
+
 std::string RequestBytes(const RequestHead& head);
 
 // Reads one answer; the 1xx answers before it are passed over. Feed raises CInternetException
@@ -38,6 +53,7 @@ class AnswerReader {
     bool StartedAnswer() const { return m_seenAny; }
     std::uint32_t Status() const { return m_status; }
     std::string& Body() { return m_body; }
+    const std::string& Location() const { return m_location; }
     // Whether the connection can carry the next request.
     bool Reusable() const { return m_done && m_keepAlive && !m_cut && !m_extra; }
 
@@ -62,6 +78,7 @@ class AnswerReader {
     bool m_hasLength = false;
     std::uint64_t m_remaining = 0;  // of the Content-Length or of the current chunk
     std::string m_body;
+    std::string m_location;
     bool m_cut = false;
     bool m_done = false;
     bool m_extra = false;  // bytes past the end of the answer

@@ -222,6 +222,50 @@ INSTANTIATE_TEST_SUITE_P(
                   kPollFlags & ~kInternetFlagExistingConnect}),
     [](const auto& param) { return std::string(param.param.name); });
 
+constexpr std::uint32_t kFollowFlags = kPollFlags & ~kInternetFlagNoAutoRedirect;
+
+// Without kInternetFlagNoAutoRedirect a redirect is followed on the same connection, to
+// another server too, but not round and round for ever.
+TEST(HttpRedirects, AreFollowedWhereTheRequestAllowsIt) {
+    test::UseNoProxy();
+    test::TempFolder folder;
+    CInternetSession session("Zephra");
+    {
+        StationProcess station(folder.Path(), {"--redirect", "--speed", "9"});
+        auto connection = session.GetHttpConnection("127.0.0.1", station.Port());
+        auto request = connection->OpenRequest(kHttpVerbGet, "WX/livedata.txt", kFollowFlags);
+        request->SendRequest();
+        std::uint32_t status = 0;
+        ASSERT_TRUE(request->QueryInfoStatusCode(status));
+        EXPECT_EQ(status, 200u);
+        const auto requests = station.Requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1].requestLine, "GET /WX/moved/livedata.txt HTTP/1.1");
+        EXPECT_EQ(requests[0].connection, requests[1].connection);
+    }
+    {
+        CannedServer elsewhere({{kKeptAnswer}});
+        CannedServer first(
+            {{"HTTP/1.1 301 Moved\r\nLocation: http://127.0.0.1:" +
+              std::to_string(elsewhere.Port()) + "/WX/livedata.txt\r\nContent-Length: 0\r\n\r\n"}});
+        auto connection = session.GetHttpConnection("127.0.0.1", first.Port());
+        std::string body;
+        auto request = connection->OpenRequest(kHttpVerbGet, "WX/livedata.txt", kFollowFlags);
+        request->SendRequest();
+        std::uint32_t status = 0;
+        ASSERT_TRUE(request->QueryInfoStatusCode(status));
+        EXPECT_EQ(status, 200u);
+        EXPECT_EQ(elsewhere.Accepted(), 1);
+    }
+    {
+        StationProcess station(folder.Path(), {"--redirect-loop"});
+        auto connection = session.GetHttpConnection("127.0.0.1", station.Port());
+        auto request = connection->OpenRequest(kHttpVerbGet, "WX/livedata.txt", kFollowFlags);
+        EXPECT_THROW(request->SendRequest(), CInternetException);
+        EXPECT_EQ(station.Requests().size(), 31u);
+    }
+}
+
 struct ProxyCase {
     const char* name;
     std::vector<std::pair<const char*, std::string>> environment;  // "{proxy}": its port,
