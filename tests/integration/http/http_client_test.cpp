@@ -228,7 +228,9 @@ constexpr std::uint32_t kFollowFlags = kPollFlags & ~kInternetFlagNoAutoRedirect
 // another server too, but not round and round for ever.
 TEST(HttpRedirects, AreFollowedWhereTheRequestAllowsIt) {
     test::UseNoProxy();
-    test::TempFolder folder;
+    // A folder for each station: each names its log after its own address, which the second
+    // may share with the first.
+    test::TempFolder folder, loopFolder;
     CInternetSession session("Zephra");
     {
         StationProcess station(folder.Path(), {"--redirect", "--speed", "9"});
@@ -258,7 +260,7 @@ TEST(HttpRedirects, AreFollowedWhereTheRequestAllowsIt) {
         EXPECT_EQ(elsewhere.Accepted(), 1);
     }
     {
-        StationProcess station(folder.Path(), {"--redirect-loop"});
+        StationProcess station(loopFolder.Path(), {"--redirect-loop"});
         auto connection = session.GetHttpConnection("127.0.0.1", station.Port());
         auto request = connection->OpenRequest(kHttpVerbGet, "WX/livedata.txt", kFollowFlags);
         EXPECT_THROW(request->SendRequest(), CInternetException);
