@@ -12,7 +12,6 @@ CInternetException::CInternetException(std::uint32_t error, std::string message)
     : m_dwError(error), m_message(std::move(message)) {}
 
 namespace http_shared {
-namespace {
 
 std::string_view Trim(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -24,8 +23,6 @@ std::string_view Trim(std::string_view text) {
     }
     return text;
 }
-
-}  // namespace
 
 bool ForEachHeaderLine(std::string_view block, const std::function<void(const HeaderLine&)>& take) {
     if (const auto end = block.find('\0'); end != std::string_view::npos) {

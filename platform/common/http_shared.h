@@ -16,6 +16,9 @@ struct HeaderLine {
     std::string_view value;  // blanks around it removed
 };
 
+// text without the blanks (spaces and tabs) at either end.
+std::string_view Trim(std::string_view text);
+
 // Calls take for each line of the block, which ends at its end or at a zero byte; lines end in
 // CR LF or LF, and blank lines are passed over. A line without a name is passed over too, and
 // makes the answer false.

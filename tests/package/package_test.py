@@ -193,8 +193,10 @@ def test_lint(args):
 
     control = run(["dpkg-deb", "-f", deb, "Depends", "Version"]).stdout
     log(f"control: {control.strip()}")
-    if "libqt6widgets6" not in control or "libcurl4" not in control:
-        raise Failure("the dependencies lack Qt Widgets or libcurl: dpkg-shlibdeps did not run")
+    if "libqt6widgets6" not in control:
+        raise Failure("the dependencies lack Qt Widgets: dpkg-shlibdeps did not run")
+    if "libcurl" in control:
+        raise Failure("the package depends on libcurl, which the applet no longer links")
 
     tags = lintian_tags(deb)
     for _, tag, line in tags:

@@ -1,4 +1,4 @@
-// The libcurl HTTP layer against the station simulator on loopback.
+// The Linux HTTP layer against the station simulator on loopback.
 #include <gtest/gtest.h>
 #include <net/if.h>
 #include <netinet/in.h>

@@ -1,0 +1,46 @@
+// Sockets for the HTTP layer: name lookup, connect, and waiting on a socket, each bounded by a
+// deadline and ended early by the exchange's wake descriptor (an eventfd that Close() signals).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace zephra::platform::http_net {
+
+using Clock = std::chrono::steady_clock;
+
+// A descriptor owned alone.
+class Descriptor {
+  public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() { Reset(); }
+    Descriptor(Descriptor&& other) noexcept : m_fd(other.Release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int Get() const { return m_fd; }
+    bool Valid() const { return m_fd >= 0; }
+    int Release();
+    void Reset();
+
+  private:
+    int m_fd = -1;
+};
+
+// Until the socket is ready for events. Raises kErrorOperationCancelled when wakeFd fires and
+// kErrorTimeout at the deadline.
+void Wait(int socket, short events, int wakeFd, Clock::time_point deadline);
+
+// A connected non-blocking TCP socket to host (a name, or a numeric IPv4 or IPv6 address) and
+// port. Raises kErrorNameNotResolved, kErrorCannotConnect, kErrorTimeout or
+// kErrorOperationCancelled.
+Descriptor Connect(const std::string& host, std::uint16_t port, int wakeFd,
+                   Clock::time_point deadline);
+
+// Whether a kept connection has been closed by the peer (or holds bytes nobody asked for).
+bool LooksDead(int socket);
+
+}  // namespace zephra::platform::http_net

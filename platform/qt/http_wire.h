@@ -1,0 +1,87 @@
+// The bytes of an HTTP/1.x exchange: the request we send, and the answer read as it arrives.
+// Nothing here touches a socket, so any byte stream can be fed in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zephra::platform::http_wire {
+
+struct RequestHead {
+    std::string target;    // "/path", or the absolute URI when a proxy carries the request
+    std::string hostPort;  // what Host says
+    std::string agent;     // the session's, sent only when the headers carry no User-Agent
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string proxyAuthorization;  // "Basic ..." or empty
+};
+
+bool SameName(std::string_view a, std::string_view b);
+
+// Where a request goes.
+struct Target {
+    std::string host;  // without brackets
+    std::uint16_t port = 80;
+    std::string path;  // from the root, with its leading slash
+
+    // "host:port" as Host and the absolute URI write it; port 80 goes without saying.
+    std::string HostPort() const;
+};
+
+// The target a Location sends us to from target: an absolute http URI, or a path absolute or
+// relative. Raises kErrorUnrecognizedScheme for another scheme, kErrorInvalidUrl for a URI we
+// cannot read.
+Target Locate(const Target& from, std::string_view location);
+
+std::string RequestBytes(const RequestHead& head);
+
+// Reads one answer; the 1xx answers before it are passed over. Feed raises CInternetException
+// (kErrorInvalidServerResponse, or kErrorUnrecognizedScheme for an answer without a status
+// line) when the bytes are not HTTP.
+class AnswerReader {
+  public:
+    explicit AnswerReader(std::size_t maxBody) : m_maxBody(maxBody) {}
+
+    // True once the answer is complete or its body has reached maxBody.
+    bool Feed(std::string_view bytes);
+    // The peer closed: true when that ends the answer, false when it cuts it short.
+    bool Closed();
+
+    bool StartedAnswer() const { return m_seenAny; }
+    std::uint32_t Status() const { return m_status; }
+    std::string& Body() { return m_body; }
+    const std::string& Location() const { return m_location; }
+    // Whether the connection can carry the next request.
+    bool Reusable() const { return m_done && m_keepAlive && !m_cut && !m_extra; }
+
+  private:
+    enum class Stage { statusLine, headers, chunkSize, chunkData, chunkEnd, trailers, body, done };
+
+    void HeadLine(std::string_view line);
+    void EndOfHead();
+    void ChunkSizeLine(std::string_view line);
+    void Keep(std::string_view bytes);
+
+    std::size_t m_maxBody;
+    Stage m_stage = Stage::statusLine;
+    std::string m_line;  // a line not yet ended
+    std::size_t m_headBytes = 0;
+    bool m_seenAny = false;
+    std::uint32_t m_status = 0;
+    bool m_http10 = false;
+    bool m_keepAlive = true;
+    bool m_connectionSaid = false;
+    bool m_chunked = false;
+    bool m_hasLength = false;
+    std::uint64_t m_remaining = 0;  // of the Content-Length or of the current chunk
+    std::string m_body;
+    std::string m_location;
+    bool m_cut = false;
+    bool m_done = false;
+    bool m_extra = false;  // bytes past the end of the answer
+};
+
+}  // namespace zephra::platform::http_wire
