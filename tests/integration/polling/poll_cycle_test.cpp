@@ -141,8 +141,8 @@ TEST_P(PollOutcomes, StateScratchFileAndNextPoll) {
     PollOnceOn(port, session, product.exchange + 10s);
 
     if (c.ends == Ends::atTheDeadline) {
-        // Not sooner: nothing but the deadline ends such an answer. (libcurl's clock may run a
-        // hair ahead of ours.)
+        // Not sooner: nothing but the deadline ends such an answer. (The backend's clock may
+        // start a hair before ours.)
         EXPECT_GT(std::chrono::steady_clock::now() - start, product.exchange - 1s);
     }
     const WindState& state = m_records.state;
