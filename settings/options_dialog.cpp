@@ -1,9 +1,9 @@
 #include "settings/options_dialog.h"
 
-#include <cctype>
-#include <climits>
 #include <cstdio>
+#include <string_view>
 
+#include "core/text_scan.h"
 #include "platform/sound.h"
 #include "resources/resource_ids.h"
 #include "settings/settings_store.h"
@@ -17,27 +17,13 @@ BrowseMemory& TheBrowseMemory() {
     return memory;
 }
 
-long LeadingNumber(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0) {
-        ++i;
+std::int64_t LeadingNumber(const std::string& text) {
+    // The blanks before it are the ones the core's scanners skip, the C locale's.
+    std::string_view rest(text);
+    while (!rest.empty() && IsBlank(rest.front())) {
+        rest.remove_prefix(1);
     }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    long value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0; ++i) {
-        const int digit = text[i] - '0';
-        // Saturates: any number this large is out of the minutes' range anyway.
-        if (value > (LONG_MAX - digit) / 10) {
-            value = LONG_MAX;
-            break;
-        }
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
+    return LeadingDecimal(rest);
 }
 
 BEGIN_MESSAGE_MAP(COptionsDialog, platform::CDialog)
@@ -113,7 +99,7 @@ void COptionsDialog::OnOK() {
     if (!UpdateData(TRUE)) {
         return;
     }
-    const long minutes = LeadingNumber(m_OldDataLimitText);
+    const std::int64_t minutes = LeadingNumber(m_OldDataLimitText);
     if (minutes < kMinOldDataMinutes || minutes > kMaxOldDataMinutes) {
         char message[64];
         std::snprintf(message, sizeof message, "Please enter a number between %d and %d.",

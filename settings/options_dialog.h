@@ -1,6 +1,7 @@
 // The options dialog: the nine settings, a sound to listen to, and a wave file to browse for.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/alert_rules.h"
@@ -22,9 +23,9 @@ inline constexpr int kMinOldDataMinutes = 1;
 inline constexpr int kMaxOldDataMinutes = 10000;
 
 // The leading whole number of a text as the C library's atoi reads it (blanks and a sign before
-// the digits, reading up to the first non-digit, 0 without digits), held to the range of long
-// instead of overflowing.
-long LeadingNumber(const std::string& text);
+// the digits, reading up to the first non-digit, 0 without digits), held to 64 bits instead of
+// overflowing.
+std::int64_t LeadingNumber(const std::string& text);
 
 class COptionsDialog : public platform::CDialog {
   public:
