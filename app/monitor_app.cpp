@@ -1,5 +1,7 @@
 #include "app/monitor_app.h"
 
+#include <string>
+
 #include "app/about_dialog.h"
 #include "app/build_config.h"
 
@@ -59,7 +61,7 @@ BOOL CMonitorApp::InitInstance() {
     if (!platform::ClaimOnlyInstance()) {
         return FALSE;
     }
-    auto* frame = new CMainFrame();
+    auto* frame = new CMainFrame(*this, std::string(TheBuildConfig().dataServer));
     m_pMainWnd = frame;
     SetMainWindow(frame);
     frame->LoadFrame(res::kIdrMainFrame, WS_OVERLAPPEDWINDOW, nullptr, nullptr);

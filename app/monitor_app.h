@@ -3,10 +3,11 @@
 #pragma once
 
 #include "platform/afx.h"
+#include "tray/monitor_commands.h"
 
 namespace zephra {
 
-class CMonitorApp : public platform::CWinApp {
+class CMonitorApp : public platform::CWinApp, public MonitorCommands {
   public:
     // Defaults, then the stored settings over them, then the flash cleared.
     CMonitorApp();
@@ -17,9 +18,8 @@ class CMonitorApp : public platform::CWinApp {
     void LoadSettings();
     void SaveSettings();
     bool OpenConnection();
-    void StartPoll();
-    // The tray icon goes, and the connection is closed once a running poll has ended.
-    void ShutDownMonitor();
+    void StartPoll() override;
+    void ShutDownMonitor() override;
 
   protected:
     void OnAppAbout();

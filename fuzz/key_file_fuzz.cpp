@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/qt/registry_file_format.h"
+#include "platform/posix/key_file_format.h"
 #include "platform/registry.h"
 
-namespace zephra::platform::registry_file {
+namespace zephra::platform::key_file {
 namespace {
 
 using fuzz::Check;
@@ -143,10 +143,10 @@ void FormatThenParse(FuzzedDataProvider& input) {
 }
 
 }  // namespace
-}  // namespace zephra::platform::registry_file
+}  // namespace zephra::platform::key_file
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace zephra::platform::registry_file;
+    using namespace zephra::platform::key_file;
     ParseArbitraryBytes(std::string_view(reinterpret_cast<const char*>(data), size));
     FuzzedDataProvider input(data, size);
     FormatThenParse(input);

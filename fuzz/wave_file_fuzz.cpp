@@ -8,7 +8,7 @@
 #include <span>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/qt/wave_file.h"
+#include "platform/posix/wave_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using zephra::fuzz::Check;

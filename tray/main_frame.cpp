@@ -2,8 +2,6 @@
 
 #include <optional>
 
-#include "app/build_config.h"
-#include "app/monitor_app.h"
 #include "core/alert_rules.h"
 #include "platform/menu.h"
 #include "platform/shell.h"
@@ -15,14 +13,6 @@
 #include "tray/tray_alert_outputs.h"
 
 namespace zephra {
-
-namespace {
-
-CMonitorApp& App() {
-    return *static_cast<CMonitorApp*>(platform::AfxGetApp());
-}
-
-}  // namespace
 
 std::string WindPageUrl(const std::string& dataServer) {
     std::string url = "http://";
@@ -65,7 +55,7 @@ void CMainFrame::OnTimer(UINT_PTR id) {
     if (id == kPollTimerId) {
         // One-shot: the end of each poll arms it again.
         KillTimer(kPollTimerId);
-        App().StartPoll();
+        commands_.StartPoll();
     } else if (id == kFlashTimerId) {
         TheAlertOutputs().OnTick(TheRecords());
     }
@@ -73,12 +63,12 @@ void CMainFrame::OnTimer(UINT_PTR id) {
 }
 
 void CMainFrame::OnClose() {
-    App().ShutDownMonitor();
+    commands_.ShutDownMonitor();
     CFrameWnd::OnClose();
 }
 
 void CMainFrame::OpenWindPage() {
-    platform::OpenUrlInBrowser(WindPageUrl(std::string(TheBuildConfig().dataServer)));
+    platform::OpenUrlInBrowser(WindPageUrl(dataServer_));
 }
 
 void CMainFrame::OnOptions() {
@@ -89,7 +79,7 @@ void CMainFrame::OnOptions() {
     }
     COptionsDialog dialog(TheRecords(), TheAlertOutputs());
     if (dialog.DoModal() == IDOK) {
-        App().StartPoll();
+        commands_.StartPoll();
     }
 }
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "platform/afx.h"
+#include "tray/monitor_commands.h"
 
 namespace zephra {
 
@@ -13,7 +15,9 @@ std::string WindPageUrl(const std::string& dataServer);
 
 class CMainFrame : public platform::CFrameWnd {
   public:
-    CMainFrame() = default;
+    // dataServer: host or host:port of the station's web server, for the wind page.
+    CMainFrame(MonitorCommands& commands, std::string dataServer)
+        : commands_(commands), dataServer_(std::move(dataServer)) {}
     ~CMainFrame() override;
 
     void OpenWindPage();
@@ -26,6 +30,10 @@ class CMainFrame : public platform::CFrameWnd {
     LRESULT OnTrayNotify(WPARAM iconId, LPARAM mouseMessage);
 
     DECLARE_MESSAGE_MAP()
+
+  private:
+    MonitorCommands& commands_;
+    std::string dataServer_;
 };
 
 }  // namespace zephra

@@ -18,7 +18,7 @@
 #include <algorithm>
 
 #include "platform/qt/qt_backend.h"
-#include "platform/qt/spin_qt.h"
+#include "platform/qt/spin_box.h"
 #include "resources/resource_ids.h"
 
 namespace zephra::platform {

@@ -8,7 +8,6 @@
 #include "platform/afx.h"
 #include "platform/menu.h"
 #include "platform/qt/qt_backend.h"
-#include "platform/qt/tray_menu.h"
 
 namespace zephra::platform {
 

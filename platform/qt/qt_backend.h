@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QRect>
 
+class QMenu;
+
 namespace zephra::platform::qt {
 
 // True on the thread that runs the message loop (once the application machinery exists).
@@ -25,5 +27,11 @@ QRect TrayIconGeometry();
 void StartTray();
 void StopTray();
 void StopSound();
+
+// Between the tray and the popup menu: a host that draws the tray menu itself is handed the
+// items of the menu the window would show at the cursor. While set, TrackPopupMenu fills this
+// menu (its items then post WM_COMMAND to the owner) instead of showing one. User-interface
+// thread only.
+void CaptureNextTrackedMenu(QMenu* target);
 
 }  // namespace zephra::platform::qt

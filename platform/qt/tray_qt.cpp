@@ -17,13 +17,12 @@
 #include <memory>
 
 #include "platform/afx.h"
+#include "platform/common/tray_clicks.h"
 #include "platform/common/ui_queue.h"
+#include "platform/posix/tip_text.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/status_notifier_item.h"
-#include "platform/qt/tip_text.h"
-#include "platform/qt/tray_clicks.h"
 #include "platform/qt/tray_images.h"
-#include "platform/qt/tray_menu.h"
 #include "platform/tray.h"
 
 namespace zephra::platform {

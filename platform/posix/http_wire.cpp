@@ -1,0 +1,318 @@
+#include "platform/posix/http_wire.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/common/http_shared.h"
+#include "platform/http.h"
+
+namespace zephra::platform::http_wire {
+namespace {
+
+using http_shared::Trim;
+
+// Far beyond any real head: only a server that never ends its head gets here, and the
+// deadline usually ends that first.
+constexpr std::size_t kMaxHeadBytes = 1 << 20;
+constexpr std::size_t kMaxLineBytes = 64 * 1024;
+
+[[noreturn]] void Invalid(const std::string& why) {
+    throw CInternetException(kErrorInvalidServerResponse, "invalid answer: " + why);
+}
+
+// Whether the comma-separated list of tokens holds token.
+bool HasToken(std::string_view list, std::string_view token) {
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        if (SameName(Trim(list.substr(0, comma)), token)) {
+            return true;
+        }
+        list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+    }
+    return false;
+}
+
+bool ParseDecimal(std::string_view text, std::uint64_t& value) {
+    if (text.empty() || text.size() > 18) {
+        return false;
+    }
+    value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string Target::HostPort() const {
+    const std::string name = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    return port == 80 ? name : name + ":" + std::to_string(port);
+}
+
+Target Locate(const Target& from, std::string_view location) {
+    location = Trim(location.substr(0, location.find('#')));
+    Target to = from;
+    const std::size_t scheme = location.find("://");
+    const bool schemeRelative = location.starts_with("//");
+    const bool absolute = scheme != std::string_view::npos && location.find('/') > scheme;
+    if (absolute && !SameName(location.substr(0, scheme), "http")) {
+        throw CInternetException(kErrorUnrecognizedScheme,
+                                 "a redirect to " + std::string(location.substr(0, 80)));
+    }
+    if (schemeRelative || absolute) {
+        location.remove_prefix(schemeRelative ? 2 : scheme + 3);
+        const std::size_t slash = location.find_first_of("/?");
+        std::string_view authority = location.substr(0, slash);
+        authority = authority.substr(authority.rfind('@') + 1);  // npos + 1 is 0
+        std::string_view host = authority;
+        std::string_view port;
+        if (authority.starts_with('[')) {
+            const std::size_t close = authority.find(']');
+            host = authority.substr(1, close == authority.npos ? authority.npos : close - 1);
+            port = close == authority.npos ? std::string_view{} : authority.substr(close + 1);
+        } else if (const std::size_t colon = authority.find(':'); colon != authority.npos) {
+            host = authority.substr(0, colon);
+            port = authority.substr(colon);
+        }
+        std::uint64_t number = 80;
+        if (!port.empty() && (!port.starts_with(':') ||
+                              (port.size() > 1 && !ParseDecimal(port.substr(1), number)))) {
+            number = 0;
+        }
+        if (host.empty() || number == 0 || number > 65535) {
+            throw CInternetException(kErrorInvalidUrl,
+                                     "a redirect to " + std::string(location.substr(0, 80)));
+        }
+        to.host = host;
+        to.port = static_cast<std::uint16_t>(number);
+        to.path = slash == std::string_view::npos ? "/" : std::string(location.substr(slash));
+        if (to.path.starts_with('?')) {
+            to.path.insert(0, "/");
+        }
+    } else if (location.starts_with('/')) {
+        to.path = location;
+    } else {
+        // Beside the object asked for.
+        const std::string_view base = std::string_view(from.path).substr(0, from.path.find('?'));
+        to.path = std::string(base.substr(0, base.rfind('/') + 1)) + std::string(location);
+    }
+    return to;
+}
+
+std::string RequestBytes(const RequestHead& head) {
+    const auto has = [&](std::string_view name) {
+        return std::any_of(head.headers.begin(), head.headers.end(),
+                           [&](const auto& header) { return SameName(header.first, name); });
+    };
+    std::string bytes = "GET " + head.target + " HTTP/1.1\r\n";
+    if (!has("Host")) {
+        bytes += "Host: " + head.hostPort + "\r\n";
+    }
+    if (!head.proxyAuthorization.empty() && !has("Proxy-Authorization")) {
+        bytes += "Proxy-Authorization: " + head.proxyAuthorization + "\r\n";
+    }
+    if (!head.agent.empty() && !has("User-Agent")) {
+        bytes += "User-Agent: " + head.agent + "\r\n";
+    }
+    if (!has("Accept")) {
+        bytes += "Accept: */*\r\n";
+    }
+    for (const auto& [name, value] : head.headers) {
+        bytes += value.empty() ? name + ":\r\n" : name + ": " + value + "\r\n";
+    }
+    bytes += "\r\n";
+    return bytes;
+}
+
+bool AnswerReader::Feed(std::string_view bytes) {
+    while (!bytes.empty() && !m_done && !m_cut) {
+        m_seenAny = true;
+        if (m_stage == Stage::body || m_stage == Stage::chunkData) {
+            std::size_t take = bytes.size();
+            if (m_hasLength || m_stage == Stage::chunkData) {
+                take = static_cast<std::size_t>(std::min<std::uint64_t>(take, m_remaining));
+                m_remaining -= take;
+            }
+            Keep(bytes.substr(0, take));
+            bytes.remove_prefix(take);
+            if (m_remaining == 0 && m_stage == Stage::chunkData) {
+                m_stage = Stage::chunkEnd;
+            } else if (m_remaining == 0 && m_hasLength) {
+                m_done = true;
+            }
+            if (m_body.size() >= m_maxBody && !m_done) {
+                m_cut = true;  // the rest is not wanted
+            }
+            continue;
+        }
+        // A line of the head, of a chunk's size or of the trailers.
+        const std::size_t end = bytes.find('\n');
+        const std::size_t take = end == std::string_view::npos ? bytes.size() : end + 1;
+        m_line.append(bytes.substr(0, take));
+        bytes.remove_prefix(take);
+        m_headBytes += take;
+        if (m_stage == Stage::statusLine) {
+            const std::string_view prefix = "HTTP/";
+            const std::size_t n = std::min(prefix.size(), m_line.size());
+            if (std::string_view(m_line).substr(0, n) != prefix.substr(0, n)) {
+                throw CInternetException(kErrorUnrecognizedScheme,
+                                         "the answer has no status line (HTTP/0.9)");
+            }
+        }
+        if (m_line.size() > kMaxLineBytes || m_headBytes > kMaxHeadBytes) {
+            Invalid("a head without end");
+        }
+        if (end == std::string_view::npos) {
+            continue;
+        }
+        std::string_view line(m_line);
+        line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        switch (m_stage) {
+            case Stage::statusLine:
+            case Stage::headers:
+                HeadLine(line);
+                break;
+            case Stage::chunkSize:
+                ChunkSizeLine(line);
+                break;
+            case Stage::chunkEnd:
+                if (!line.empty()) {
+                    Invalid("a chunk longer than its size");
+                }
+                m_stage = Stage::chunkSize;
+                break;
+            case Stage::trailers:
+                m_done = line.empty();
+                break;
+            default:
+                break;
+        }
+        m_line.clear();
+    }
+    m_extra = m_extra || (m_done && !bytes.empty());
+    return m_done || m_cut;
+}
+
+bool AnswerReader::Closed() {
+    if (m_stage == Stage::body && !m_hasLength && !m_done) {
+        m_done = true;
+        m_keepAlive = false;
+    }
+    return m_done || m_cut;
+}
+
+void AnswerReader::HeadLine(std::string_view line) {
+    if (m_stage == Stage::statusLine) {
+        // "HTTP/1.1 200 OK"; the reason may be missing.
+        const bool shaped = line.size() >= 12 && line.substr(0, 7) == "HTTP/1." &&
+                            std::isdigit(static_cast<unsigned char>(line[7])) && line[8] == ' ' &&
+                            (line.size() == 12 || line[12] == ' ');
+        std::uint64_t status = 0;
+        if (!shaped || !ParseDecimal(line.substr(9, 3), status) || status < 100) {
+            Invalid("status line \"" + std::string(line.substr(0, 80)) + "\"");
+        }
+        m_status = static_cast<std::uint32_t>(status);
+        m_http10 = line[7] == '0';
+        m_stage = Stage::headers;
+        return;
+    }
+    if (line.empty()) {
+        EndOfHead();
+        return;
+    }
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || line.front() == ' ' || line.front() == '\t') {
+        return;  // folded or broken lines name nothing we act on
+    }
+    const std::string_view name = Trim(line.substr(0, colon));
+    const std::string_view value = Trim(line.substr(colon + 1));
+    if (SameName(name, "Content-Length")) {
+        std::uint64_t length = 0;
+        if (!ParseDecimal(value, length) || (m_hasLength && length != m_remaining)) {
+            Invalid("Content-Length \"" + std::string(value.substr(0, 40)) + "\"");
+        }
+        m_hasLength = true;
+        m_remaining = length;
+    } else if (SameName(name, "Transfer-Encoding")) {
+        m_chunked = HasToken(value, "chunked");
+    } else if (SameName(name, "Location")) {
+        m_location = value;
+    } else if (SameName(name, "Connection")) {
+        if (HasToken(value, "close")) {
+            m_keepAlive = false;
+            m_connectionSaid = true;
+        } else if (HasToken(value, "keep-alive")) {
+            m_keepAlive = true;
+            m_connectionSaid = true;
+        }
+    }
+}
+
+void AnswerReader::EndOfHead() {
+    m_headBytes = 0;
+    if (m_status < 200) {
+        // An interim answer: the real one follows on the same connection.
+        m_stage = Stage::statusLine;
+        m_hasLength = m_chunked = m_connectionSaid = false;
+        m_location.clear();
+        m_keepAlive = true;
+        m_remaining = 0;
+        return;
+    }
+    if (m_http10 && !m_connectionSaid) {
+        m_keepAlive = false;
+    }
+    if (m_status == 204 || m_status == 304) {
+        m_done = true;
+    } else if (m_chunked) {
+        m_hasLength = false;
+        m_stage = Stage::chunkSize;
+    } else if (m_hasLength) {
+        m_stage = Stage::body;
+        m_done = m_remaining == 0;
+    } else {
+        m_stage = Stage::body;  // ends with the close
+        m_keepAlive = false;
+    }
+}
+
+void AnswerReader::ChunkSizeLine(std::string_view line) {
+    const std::string_view digits = Trim(line.substr(0, line.find(';')));
+    if (digits.empty() || digits.size() > 15) {
+        Invalid("chunk size \"" + std::string(line.substr(0, 40)) + "\"");
+    }
+    std::uint64_t size = 0;
+    for (const char c : digits) {
+        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                          : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
+                          : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
+                                                                      : -1;
+        if (digit < 0) {
+            Invalid("chunk size \"" + std::string(line.substr(0, 40)) + "\"");
+        }
+        size = size * 16 + static_cast<std::uint64_t>(digit);
+    }
+    m_remaining = size;
+    m_stage = size == 0 ? Stage::trailers : Stage::chunkData;
+}
+
+void AnswerReader::Keep(std::string_view bytes) {
+    const std::size_t room = m_maxBody - std::min(m_maxBody, m_body.size());
+    m_body.append(bytes.substr(0, std::min(room, bytes.size())));
+}
+
+}  // namespace zephra::platform::http_wire
