@@ -30,7 +30,7 @@ class KeyFileSettings : public SettingsBackend {
   public:
     bool KeyExists() const override { return std::filesystem::is_regular_file(m_folder.KeyFile()); }
 
-    // The nine settings' names and any other that a line of the file names.
+    // The nine settings' names and any other that a line of the file names, but for comments.
     std::map<std::string, RawValue> StoredValues() const override {
         std::map<std::string, RawValue> values;
         if (!KeyExists()) {
@@ -39,7 +39,8 @@ class KeyFileSettings : public SettingsBackend {
         std::set<std::string> names(std::begin(kValueNames), std::end(kValueNames));
         std::istringstream lines(m_folder.ReadKeyFile());
         for (std::string line; std::getline(lines, line);) {
-            if (const auto equals = line.find('='); equals != std::string::npos) {
+            if (const auto equals = line.find('=');
+                equals != std::string::npos && !line.starts_with('#')) {
                 names.insert(std::string(TrimBlanks(std::string_view(line).substr(0, equals))));
             }
         }
