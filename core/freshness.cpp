@@ -148,8 +148,13 @@ bool WallSeconds(const std::tm& fields, std::int64_t& wall) {
 class KnownOffset {
   public:
     std::time_t LocalTime(const std::tm& fields) {
+        // The zone as the process sets it: unset and set to nothing are different zones.
         const char* zoneVariable = std::getenv("TZ");
-        const std::string zone = zoneVariable != nullptr ? "=" + std::string(zoneVariable) : "";
+        std::string zone;
+        if (zoneVariable != nullptr) {
+            zone.push_back('=');
+            zone.append(zoneVariable);
+        }
         std::int64_t wall = 0;
         const bool plainFields = WallSeconds(fields, wall);
         {
