@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/dialog.h"  // with <commctrl.h>
+#include "platform/win32/system_function.h"
 #include "platform/win32/win32_backend.h"
 
 namespace zephra::platform {
@@ -201,7 +202,10 @@ void InitSpinClass() {
         INITCOMMONCONTROLSEX classes{};
         classes.dwSize = sizeof classes;
         classes.dwICC = ICC_UPDOWN_CLASS;
-        return ::InitCommonControlsEx(&classes) != FALSE;
+        using InitFunction = decltype(&::InitCommonControlsEx);
+        const InitFunction init =
+            win32::SystemFunction<InitFunction>("comctl32.dll", "InitCommonControlsEx");
+        return init != nullptr && init(&classes) != FALSE;
     }();
     (void)done;
 }

@@ -147,6 +147,14 @@ def test_icons(world):
     world.station.set(speed=15)
     tray.wait_shows(icon_for_speed(15), 30)
     world.assert_running()
+    # Polled twice and never a dialog or a sound: what only those need is not loaded.
+    pid = world.s.wine_pids(os.path.basename(world.args.applet))[0]
+    with open(f"/proc/{pid}/maps") as f:
+        mapped = {os.path.basename(line.split()[-1]).lower() for line in f if "/" in line}
+    needless = sorted(mapped & {"comdlg32.dll", "comctl32.dll", "winmm.dll", "winspool.drv"})
+    if needless:
+        raise Failure(f"the idle applet has mapped {', '.join(needless)}")
+    log("the idle applet maps no dialog, sound or printing DLL")
 
 
 def test_stale(world):
