@@ -220,7 +220,7 @@ HWND DialogHandleOf(const CDialog* dialog) {
 
 }  // namespace win32
 
-INT_PTR RunModalDialog(CDialog& dialog, CWnd* owner) {
+INT_PTR win32::Win32Dialogs::RunModal(CDialog& dialog, CWnd* owner) {
     const res::DialogTemplate* dialogTemplate = dialog.Template();
     if (dialogTemplate == nullptr) {
         return -1;
