@@ -130,7 +130,7 @@ class Win32DialogControls final : public DialogControls {
     int quiet_ = 0;
 };
 
-// What the dialog procedure needs across the run; lives on RunModalDialog's stack.
+// What the dialog procedure needs across the run; lives on RunModal's stack.
 struct ModalRun {
     CDialog& dialog;
     std::optional<Win32DialogControls> controls;
