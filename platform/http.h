@@ -90,6 +90,9 @@ class CHttpFile {
     bool QueryInfoStatusCode(std::uint32_t& status) const;
     // Copies at most maxBytes of the held body into buffer and returns how many it copied.
     std::size_t Read(void* buffer, std::size_t maxBytes);
+    // The same read without the copy: the next at most maxBytes of the held body, where the
+    // answer holds them. Valid until the request is sent again or closed.
+    std::string_view ReadHeld(std::size_t maxBytes);
     // Idempotent; the destructor closes too.
     void Close();
 

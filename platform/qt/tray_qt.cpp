@@ -75,11 +75,7 @@ QIcon LoadTrayIcon(int iconResource) {
 }
 
 QString TipText(const NotifyIconData& data) {
-    std::size_t length = 0;
-    while (length < kTrayTipSize - 1 && data.tip[length] != '\0') {
-        ++length;
-    }
-    return QString::fromStdString(TipTextAsUtf8(std::string_view(data.tip, length)));
+    return QString::fromStdString(TipTextAsUtf8(std::string_view(data.tip)));
 }
 
 // The one tray icon of the process and what its notifications go to.

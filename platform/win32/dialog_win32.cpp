@@ -131,7 +131,7 @@ class Win32DialogControls final : public DialogControls {
     int quiet_ = 0;
 };
 
-// What the dialog procedure needs across the run; lives on RunModalDialog's stack.
+// What the dialog procedure needs across the run; lives on RunModal's stack.
 struct ModalRun {
     CDialog& dialog;
     std::optional<Win32DialogControls> controls;
@@ -224,7 +224,7 @@ HWND DialogHandleOf(const CDialog* dialog) {
 
 }  // namespace win32
 
-INT_PTR RunModalDialog(CDialog& dialog, CWnd* owner) {
+INT_PTR win32::Win32Dialogs::RunModal(CDialog& dialog, CWnd* owner) {
     const res::DialogTemplate* dialogTemplate = dialog.Template();
     if (dialogTemplate == nullptr) {
         return -1;

@@ -27,7 +27,7 @@ std::string FilterPairs(const CFileDialog& dialog) {
 
 }  // namespace
 
-INT_PTR RunFileDialog(CFileDialog& dialog) {
+INT_PTR win32::Win32Dialogs::RunFile(CFileDialog& dialog) {
     // The common dialog's classic limit for a path; what the program stores fits in it.
     std::array<char, MAX_PATH> path{};
     dialog.InitialFileName().copy(path.data(), path.size() - 1);

@@ -351,6 +351,13 @@ std::size_t CHttpFile::Read(void* buffer, std::size_t maxBytes) {
     return m_impl->answer.Read(buffer, maxBytes);
 }
 
+std::string_view CHttpFile::ReadHeld(std::size_t maxBytes) {
+    if (!m_impl->request) {
+        ThrowClosed();
+    }
+    return m_impl->answer.ReadHeld(maxBytes);
+}
+
 void CHttpFile::Close() {
     if (m_impl) {
         // Closes the handle now, or when a helper given up on is done with it.

@@ -46,10 +46,7 @@ BOOL SendToShell(DWORD action, const NotifyIconData& data) {
     HICON icon = LoadSmallIcon(data.iconResource);
     record.hIcon = icon;
     static_assert(sizeof record.szTip >= kTrayTipSize);
-    const auto length =
-        static_cast<std::size_t>(std::find(data.tip, data.tip + kTrayTipSize - 1, '\0') - data.tip);
-    std::memcpy(record.szTip, data.tip, length);
-    record.szTip[length] = '\0';
+    std::memcpy(record.szTip, data.tip, kTrayTipSize);
     const BOOL result = ::Shell_NotifyIconA(action, &record);
     if (icon != nullptr) {
         ::DestroyIcon(icon);

@@ -2,10 +2,7 @@
 #pragma once
 
 #include "platform/afx.h"
-
-namespace zephra::platform {
-class CDialog;
-}  // namespace zephra::platform
+#include "platform/common/dialog_runner.h"
 
 namespace zephra::platform::win32 {
 
@@ -21,5 +18,15 @@ void AddTrayIconAgain();
 // The window of a running dialog, for the windows it owns (the file dialog); null when it is
 // not running.
 HWND DialogHandleOf(const CDialog* dialog);
+
+// The backend's dialogs as the shared code runs them, registered before main
+// (dialog_runner_win32.cpp). RunModal is in dialog_win32.cpp, RunFile in file_dialog_win32.cpp
+// and ShowMessage in message_box_win32.cpp.
+class Win32Dialogs final : public DialogRunner {
+  public:
+    INT_PTR RunModal(CDialog& dialog, CWnd* owner) override;
+    INT_PTR RunFile(CFileDialog& dialog) override;
+    void ShowMessage(const std::string& text, const std::string& caption) override;
+};
 
 }  // namespace zephra::platform::win32
