@@ -401,6 +401,41 @@ def test_about(world):
     world.assert_running()
 
 
+DPI_SCREEN = (1024, 768)
+DESKTOP_KEY = "HKCU\\Control Panel\\Desktop"
+
+
+def test_options_dpi(world):
+    """The options dialog at 96 DPI, then, after the prefix's LogPixels is set to 144 (150 %),
+    in a new copy: the dialog manager lays it out about 1.5 times as large."""
+    world.start(speed=7)
+    world.tray.wait_shows(icon_for_speed(7), 60)
+    dialog = world.open_dialog(*OPTIONS_KEYS)
+    small = world.dialog_rect(dialog)[2:]
+    world.keys("Escape")
+    world.assert_dialog_closes(dialog)
+    world.choose("Up", "Return")
+    world.assert_ends_cleanly("Exit")
+    world.tray.wait_gone()
+
+    world.s.set_reg_values(DESKTOP_KEY, {"LogPixels": 144})
+    polls = world.station.served()
+    world.applet = world.s.spawn("applet-144", ["wine", world.args.applet])
+    wait_for("the first poll at 144 DPI", lambda: world.station.served() > polls, 60)
+    time.sleep(1)  # the icon's update after the poll
+    dialog = world.open_dialog(*OPTIONS_KEYS)
+    large = world.dialog_rect(dialog)[2:]
+    world.shoot_dialog(dialog, "options-wine-150")
+    ratios = [b / a for a, b in zip(small, large)]
+    log(f"the dialog is {small[0]}x{small[1]} at 96 DPI, {large[0]}x{large[1]} at 144: "
+        f"{ratios[0]:.3f} x {ratios[1]:.3f}")
+    if not all(1.4 <= r <= 1.6 for r in ratios):
+        raise Failure(f"at 144 DPI the dialog is {ratios[0]:.2f} x {ratios[1]:.2f} its 96-DPI size")
+    world.keys("Escape")
+    world.assert_dialog_closes(dialog)
+    world.assert_running()
+
+
 RUN_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
 UNINSTALL_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zephra"
 MACHINE_UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zephra"
@@ -512,6 +547,7 @@ def test_installer(world):
 
 TESTS = {
     "installer": test_installer,
+    "options_dpi": test_options_dpi,
     "icons": test_icons,
     "stale": test_stale,
     "flash": tray_tests.test_flash,
@@ -546,6 +582,7 @@ def main():
 
     def run():
         screen = DIALOG_SCREEN if args.test in DIALOG_TESTS else SCREEN
+        screen = DPI_SCREEN if args.test == "options_dpi" else screen
         with WineSession(f"wine-{args.test}", screen) as session:
             TESTS[args.test](World(args, session))
 
