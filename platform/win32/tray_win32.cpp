@@ -8,6 +8,7 @@
 
 #include "platform/tray.h"
 #include "platform/win32/win32_backend.h"
+#include "resources/resource_ids.h"
 
 namespace zephra::platform {
 
@@ -28,8 +29,24 @@ struct ShownIcon {
 std::mutex shownLock;
 ShownIcon shown;
 
+// Whether the taskbar is dark: Windows 10 and 11 say so with SystemUsesLightTheme = 0. Where
+// the value is missing (Windows 7 and 8, early Windows 10) the images stay as they always were.
+bool ReadTaskbarIsDark() {
+    DWORD light = 1;
+    DWORD size = sizeof light;
+    const LSTATUS status = ::RegGetValueA(
+        HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+        "SystemUsesLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &size);
+    return status == ERROR_SUCCESS && light == 0;
+}
+
+// Read once, and again on each setting change; under shownLock.
+bool taskbarIsDark = ReadTaskbarIsDark();
+
 HICON LoadSmallIcon(int iconResource) {
-    return win32::LoadTrayImage(iconResource, ::GetSystemMetrics(SM_CXSMICON),
+    // On a dark taskbar the blue numbers show in their lighter twins.
+    const int group = taskbarIsDark ? res::DarkTaskbarIcon(iconResource) : iconResource;
+    return win32::LoadTrayImage(group, ::GetSystemMetrics(SM_CXSMICON),
                                 ::GetSystemMetrics(SM_CYSMICON));
 }
 
@@ -199,6 +216,20 @@ HICON LoadTrayImage(int iconResource, int width, int height) {
         }
     }
     return static_cast<HICON>(::LoadImageA(self, name, IMAGE_ICON, width, height, LR_DEFAULTCOLOR));
+}
+
+void TaskbarColoursMayHaveChanged() {
+    std::lock_guard lock(shownLock);
+    const bool dark = ReadTaskbarIsDark();
+    if (dark == taskbarIsDark) {
+        return;
+    }
+    taskbarIsDark = dark;
+    if (shown.present) {
+        NotifyIconData again = shown.added;
+        again.flags = NIF_ICON | NIF_TIP;
+        SendToShell(NIM_MODIFY, again);
+    }
 }
 
 void AddTrayIconAgain() {

@@ -20,6 +20,9 @@ UINT TaskbarCreatedMessage();
 // image. Null when there is no such group. The caller destroys it.
 HICON LoadTrayImage(int iconResource, int width, int height);
 
+// Reads again whether the taskbar is dark, and shows the icon anew if that changed.
+void TaskbarColoursMayHaveChanged();
+
 // Puts the tray icon back after a new taskbar has started, as it was last shown.
 void AddTrayIconAgain();
 

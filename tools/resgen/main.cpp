@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
         }
         const std::string icons = root + "/resources/icons";
         for (const IconGroupArt& group : DrawAllIcons()) {
-            WriteFile(icons + "/" + std::to_string(group.id) + ".ico", EncodeIco(group.images));
+            WriteFile(icons + "/" + std::to_string(group.id) + ".ico",
+                      EncodeIco(group.images, group.palette));
         }
         for (const zephra::res::BuiltInSound& sound : zephra::res::kBuiltInSounds) {
             WriteFile(root + "/resources/sounds/" + std::string(sound.resourceName) + ".wav",

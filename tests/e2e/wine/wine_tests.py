@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.join(here, ".."))
 
 from harness import SCREEN, Failure, log, main_guard, wait_for  # noqa: E402
 import tray_tests  # noqa: E402
-from tray_tests import NO_READING_ICON, STARTUP_ICON, Station, icon_for_speed  # noqa: E402
+from tray_tests import DARK_TWIN, NO_READING_ICON, STARTUP_ICON, Station, icon_for_speed  # noqa: E402
 from wine_harness import Tray, WineSession, wave_data, x_class_of  # noqa: E402
 
 # A reading as the station would send it, but fixed, so that the scratch file can be compared
@@ -436,6 +436,23 @@ def test_options_dpi(world):
     world.assert_running()
 
 
+THEME_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"
+
+
+def test_dark_taskbar(world):
+    """With SystemUsesLightTheme 0 the speed 7 shows in the lighter blue of its twin group, pixel
+    for pixel; set to 1 with the setting-change broadcast, the usual blue image is back. (Wine's
+    taskbar itself stays white: only the icon's colours can be checked here.)"""
+    dark = {"SystemUsesLightTheme": 0}
+    world.start(speed=7, before_applet=lambda: world.s.set_reg_values(THEME_KEY, dark))
+    world.tray.wait_shows(DARK_TWIN[icon_for_speed(7)], 60)
+    world.s.wine(world.args.theme_tool, "1")
+    world.tray.wait_shows(icon_for_speed(7), 10)
+    world.s.wine(world.args.theme_tool, "0")
+    world.tray.wait_shows(DARK_TWIN[icon_for_speed(7)], 10)
+    world.assert_running()
+
+
 RUN_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
 UNINSTALL_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zephra"
 MACHINE_UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zephra"
@@ -548,6 +565,7 @@ def test_installer(world):
 TESTS = {
     "installer": test_installer,
     "options_dpi": test_options_dpi,
+    "dark_taskbar": test_dark_taskbar,
     "icons": test_icons,
     "stale": test_stale,
     "flash": tray_tests.test_flash,
@@ -573,6 +591,7 @@ def main():
     parser.add_argument("--sounds", required=True)
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--setup", help="the installer, for the installer test")
+    parser.add_argument("--theme-tool", help="set_taskbar_theme.exe, for the dark taskbar test")
     parser.add_argument("--setup-applet", help="the program the installer packs")
     parser.add_argument("test", choices=sorted(TESTS))
     args = parser.parse_args()
