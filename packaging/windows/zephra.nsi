@@ -10,6 +10,7 @@ Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
+XPStyle on
 
 !include LogicLib.nsh
 !include FileFunc.nsh

@@ -561,6 +561,14 @@ def test_installer(world):
         raise Failure(f"after the uninstall the settings are {kept}, before {settings}")
     log("uninstalled: the settings alone stay")
 
+    # Asked to, the uninstaller takes the settings too.
+    s.wine(setup, "/S", timeout=90)
+    wait_for("the new copy", running, 20)
+    s.wine(os.path.join(program_dir, "Uninstall.exe"), "/S", "/REMOVESETTINGS", timeout=60)
+    wait_for("the program folder to go", lambda: not os.path.exists(program_dir), 30)
+    wait_for("the settings to go", lambda: not s.reg_values(SETTINGS_KEY), 10)
+    log("uninstalled with /REMOVESETTINGS: the settings went too")
+
 
 TESTS = {
     "installer": test_installer,
