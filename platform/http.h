@@ -81,7 +81,8 @@ class CHttpFile {
 
     // Lines "Name: value" separated by CR LF; the block ends at its end or at a zero byte. With
     // kHttpAddReqFlagAddIfNew a line whose name the request already carries is left out. An
-    // empty value is sent as an empty header. False when a line has no name.
+    // empty value is sent as an empty header. False when a line has no name or the system
+    // refused one; a refused line fails nothing else.
     bool AddRequestHeaders(std::string_view block, std::uint32_t flags);
     // Sends the request and receives the answer: afterwards the status is known and at most
     // kMaxBodyBytes of the body are held for Read.

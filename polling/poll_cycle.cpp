@@ -58,19 +58,18 @@ void PollCycle::StartPoll() {
             if (!worker.done) {
                 return false;
             }
-            worker.thread.join();
+            worker.thread.Join();
             return true;
         });
         if (m_waiting > 0) {
             return;  // merged into the poll that waits for its turn
         }
         Worker& worker = m_workers.emplace_back();
-        try {
-            worker.thread = std::thread(&PollCycle::RunWorker, this, &worker);
+        error = worker.thread.Start([this, &worker] { RunWorker(&worker); });
+        if (error == 0) {
             ++m_waiting;
-        } catch (const std::system_error& failure) {
+        } else {
             m_workers.pop_back();
-            error = failure.code().value();
         }
     }
     if (error != 0) {
@@ -173,7 +172,7 @@ void PollCycle::StopWorkers() {
         m_httpConnection->Close();
     }
     for (Worker& worker : workers) {
-        worker.thread.join();
+        worker.thread.Join();
     }
 }
 

@@ -30,11 +30,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "core/alert_rules.h"
 #include "core/monitor_state.h"
 #include "platform/http.h"
+#include "platform/threads.h"
 #include "platform/timers.h"
 
 namespace zephra {
@@ -66,7 +66,7 @@ class PollCycle {
 
   private:
     struct Worker {
-        std::thread thread;
+        platform::WorkerThread thread;
         bool done = false;  // guarded by m_mutex
     };
 
