@@ -161,7 +161,8 @@ TEST_F(SettingsStoreTest, TextsTooLongForTheBufferAndValuesOfTheWrongTypeAreNotR
         "\"\n"  // 260 bytes
         "OldDataLimit = \"30\"\n"
         "FlashLimit = \"\"\n"
-        "TypeOfSound = \"1\"\n");
+        "TypeOfSound = \"1\"\n"
+        "SoundLimit = \"abc\"\n");  // a text of a number's 4 bytes: refused by its type alone
     MonitorRecords records;
     records.settings = SettingsForSeed(4);
     records.settings.PreconfiguredSound = "Siren";

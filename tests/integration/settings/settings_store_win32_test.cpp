@@ -175,6 +175,7 @@ TEST_F(SettingsStoreWin32Test, StoredValuesReplaceTheirSettingsAsTheyAreAndOther
         {"PlaySound", Sz("0")},           {"FlashSpeed", {REG_BINARY, "\0\0\0\0"s}},
         {"FlashLimit", Sz("")},           {"SoundFileToPlay", Sz(std::string(260, 'c'))},
         {"PreconfiguredSound", Dword(5)}, {"SoundFileToPlay", {REG_EXPAND_SZ, "%HOME%\0"s}},
+        {"SoundLimit", Sz("abc")},  // a text of a number's 4 bytes: refused by its type alone
     };
     MonitorRecords records;
     records.settings = SettingsForSeed(7);  // what the dialog had when it opened
