@@ -28,6 +28,15 @@ class Failure(Exception):
     pass
 
 
+# The exit code of a test that this machine cannot run; ctest counts it as skipped (the e2e
+# tests' SKIP_RETURN_CODE), and scripts/test lists it with the reason.
+SKIP_CODE = 77
+
+
+class Skip(Exception):
+    """Raised with the reason when the machine cannot run the test."""
+
+
 def log(message):
     print(f"[{time.strftime('%H:%M:%S')}] {message}", flush=True)
 
@@ -698,5 +707,8 @@ def main_guard(run, done="PASS"):
     except Failure as e:
         log(f"FAIL: {e}")
         sys.exit(1)
+    except Skip as e:
+        log(f"SKIP: {e}")
+        sys.exit(SKIP_CODE)
     if done:
         log(done)

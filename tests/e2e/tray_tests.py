@@ -251,7 +251,7 @@ def check_tooltip(world, expected=None, text=None):
     if world.args.host in SNI_HOSTS:
         pattern = expected if expected is not None else re.escape(text)
         wait_for(
-            f"the tooltip {pattern!r}",
+            f"the tooltip {text if expected is None else pattern!r}",
             lambda: re.fullmatch(pattern, world.sni_tooltip()),
             10,
         )
