@@ -387,7 +387,8 @@ def test_flash(world):
     # else brings it, so its onsets are two periods apart; a poll's redraw may end a blank phase
     # early, or at once, which only lengthens a gap. So the shortest gap is two periods. An onset
     # counts when two screenshots in a row show the blank (not a redraw's passing clear), and
-    # lies between the last screenshot without it and the first with it.
+    # lies between the last screenshot without it and the first with it. One tick late by up to
+    # 0.6 s (a slow, sanitized applet) still passes; a period of 0.5 s or 2 s never does.
     samples, onsets = [], []
     deadline = time.monotonic() + 40 * TIME_SCALE
     while len(onsets) < 5:
@@ -397,11 +398,12 @@ def test_flash(world):
         samples.append((before, time.monotonic() if tray.shows(off) else None))
         if len(samples) >= 4 and samples[-3][1] is None and samples[-2][1] and samples[-1][1]:
             onsets.append((samples[-3][0], samples[-2][1]))
-    gaps = [b[0] - a[0] for a, b in zip(onsets, onsets[1:])]
+    middles = [(a + b) / 2 for a, b in onsets]
+    gaps = [b - a for a, b in zip(middles, middles[1:])]
     period = min(gaps) / 2
     log(f"blank icon onsets {', '.join(f'{g:.2f}' for g in gaps)} s apart (each timed to within "
         f"{max(b - a for a, b in onsets):.2f} s): a flash period of {period:.2f} s")
-    if not 0.8 <= period <= 1.25:
+    if not 0.7 <= period <= 1.5:
         raise Failure(f"the flash period is {period:.2f} s, expected 1 s")
     world.station.set(speed=7)
     tray.wait_shows(icon_for_speed(7), 30)
