@@ -5,10 +5,12 @@ Only the standard library: these tests run on a bare machine with nothing but in
 """
 
 import ctypes
+import fcntl
 import os
 import re
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -26,6 +28,15 @@ class Failure(Exception):
     pass
 
 
+# The exit code of a test that this machine cannot run; ctest counts it as skipped (the e2e
+# tests' SKIP_RETURN_CODE), and scripts/test lists it with the reason.
+SKIP_CODE = 77
+
+
+class Skip(Exception):
+    """Raised with the reason when the machine cannot run the test."""
+
+
 def log(message):
     print(f"[{time.strftime('%H:%M:%S')}] {message}", flush=True)
 
@@ -40,6 +51,56 @@ def wait_for(what, condition, timeout, interval=0.2):
         if time.monotonic() > deadline:
             raise Failure(f"timed out after {timeout * TIME_SCALE:.0f} s waiting for {what}")
         time.sleep(interval)
+
+
+# ---------------------------------------------------------------------------------------------
+# A network of the test's own
+
+_CLONE_NEWNET, _CLONE_NEWUSER = 0x40000000, 0x10000000
+_SIOCGIFFLAGS, _SIOCSIFFLAGS, _IFF_UP = 0x8913, 0x8914, 0x1
+_network = None  # once entered: "private", or why the host's network is used
+
+
+def private_network():
+    """Moves this process, and so all it starts afterwards, into a network namespace of its own
+    with loopback up: the station's fixed port and every socket of the test clash with nothing
+    on the machine, another checkout's tests included. Root unshares the network alone; anyone
+    else, inside a user namespace of their own that maps only their own ids. Once per process;
+    a Session does it on creation. Answers "private", or the reason it could not be had, in
+    which case the test goes on on the host's network, as before (tests of one port then rely
+    on ctest's RESOURCE_LOCK, within one run only)."""
+    global _network
+    if _network is None:
+        _network = _enter_network_namespace()
+        if _network == "private":
+            log("in a network namespace of its own")
+        else:
+            log(f"NOTE: on the host's network ({_network}): a test run from another checkout at "
+                "the same time may take the same ports")
+    return _network
+
+
+def _enter_network_namespace():
+    uid, gid = os.getuid(), os.getgid()
+    flags = _CLONE_NEWNET if os.geteuid() == 0 else _CLONE_NEWUSER | _CLONE_NEWNET
+    if _libc.unshare(flags) != 0:
+        return f"unshare: {os.strerror(ctypes.get_errno())}"
+    try:
+        if flags & _CLONE_NEWUSER:
+            with open("/proc/self/setgroups", "w") as f:
+                f.write("deny")
+            with open("/proc/self/uid_map", "w") as f:
+                f.write(f"{uid} {uid} 1")
+            with open("/proc/self/gid_map", "w") as f:
+                f.write(f"{gid} {gid} 1")
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+            request = struct.pack("16sH22x", b"lo", 0)
+            up = struct.unpack("16sH22x", fcntl.ioctl(s, _SIOCGIFFLAGS, request))[1] | _IFF_UP
+            fcntl.ioctl(s, _SIOCSIFFLAGS, struct.pack("16sH22x", b"lo", up))
+    except OSError as error:
+        # Half entered is no network at all: nothing could be reached, not even loopback.
+        raise Failure(f"a network namespace was entered but loopback could not be raised: {error}")
+    return "private"
 
 
 def _child_setup():
@@ -273,6 +334,7 @@ class Session:
 
     def __init__(self, name):
         self.name = name
+        self.network = private_network()
         self.dir = tempfile.mkdtemp(prefix=f"zephra-e2e-{name}-")
         self.home = os.path.join(self.dir, "home")
         self.runtime = os.path.join(self.dir, "runtime")
@@ -308,6 +370,7 @@ class Session:
         self.procs = []
         self.screen = SCREEN
         self.display = None
+        self.display_locks = []
         self.failed = False
 
     def __enter__(self):
@@ -391,6 +454,11 @@ class Session:
         for proc in reversed(list(self.procs)):
             self.stop(proc, grace=3.0)
         self._reap_strays()
+        for lock in self.display_locks:
+            try:
+                os.unlink(lock)
+            except OSError:
+                pass
         if self.failed:
             self.dump_logs()
         keep = os.environ.get("ZEPHRA_E2E_KEEP", "")
@@ -436,14 +504,34 @@ class Session:
 
     # --- the X server
 
+    def _claim_display(self):
+        """A display number no other X server on the machine has: Xvfb left to choose one itself
+        only finds the numbers taken in its own network namespace, and locks none, so tests in
+        namespaces of their own would share one. Claimed as X servers claim theirs, by creating
+        its lock file, which stays until the session closes (one left by a killed test keeps
+        its number out of use)."""
+        for number in range(100, 1000):
+            if os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                continue
+            lock = f"/tmp/.X{number}-lock"
+            try:
+                fd = os.open(lock, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
+            except FileExistsError:
+                continue
+            with os.fdopen(fd, "w") as f:
+                f.write("%10d\n" % os.getpid())
+            self.display_locks.append(lock)
+            return number
+        raise Failure("no free X display number between 100 and 999")
+
     def start_xvfb(self, size=None):
         read_end, write_end = os.pipe()
         self.screen = size or SCREEN
         w, h = self.screen
         self.xvfb = self.spawn(
             "xvfb",
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{w}x{h}x24", "-nolisten", "tcp",
-             "-noreset"],
+            ["Xvfb", f":{self._claim_display()}", "-displayfd", str(write_end), "-screen", "0",
+             f"{w}x{h}x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,),
         )
         os.close(write_end)
@@ -621,5 +709,8 @@ def main_guard(run, done="PASS"):
     except Failure as e:
         log(f"FAIL: {e}")
         sys.exit(1)
+    except Skip as e:
+        log(f"SKIP: {e}")
+        sys.exit(SKIP_CODE)
     if done:
         log(done)

@@ -13,7 +13,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import tray_tests  # noqa: E402
-from harness import Failure, log, wait_for  # noqa: E402
+from harness import Failure, Skip, log, wait_for  # noqa: E402
 from tray_tests import icon_for_speed  # noqa: E402
 
 SOUND_LIBRARIES = re.compile(r"/lib(pulse|pulse-simple|canberra)\.so")
@@ -86,6 +86,8 @@ def test_missing_sound_library(world):
     """libpulse-simple made unreadable for the applet alone: the alert costs that sound and one
     line on standard error, never the applet."""
     library = "/usr/lib/x86_64-linux-gnu/libpulse-simple.so.0"
+    if os.geteuid() != 0:
+        raise Skip("hiding a library with a bind mount needs root")
     if not os.path.exists(library):
         raise Failure(f"{library} is not installed")
     s = world.s

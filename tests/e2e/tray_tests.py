@@ -22,6 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import (  # noqa: E402
     SCREEN,
+    TIME_SCALE,
     TRAY_AREA,
     Failure,
     Session,
@@ -30,6 +31,7 @@ from harness import (  # noqa: E402
     icon_mismatches,
     log,
     main_guard,
+    parse_ppm,
     read_ico,
     replicate,
     ring_background,
@@ -249,56 +251,103 @@ class World:
         return service, path, entries
 
 
-def check_tooltip(world, expected):
-    """SNI: the exact text from the item. XEmbed: Qt's own tooltip window has to appear on hover;
-    its text cannot be read back without OCR, so it is saved for the eye instead."""
+def check_tooltip(world, expected=None, text=None):
+    """The tooltip on hover: the pattern expected, or exactly text. SNI: the text from the item.
+    XEmbed: Qt's own tooltip window has to appear; given the text, it must show it pixel for
+    pixel as Qt draws that text on the same X server (tip_render), else it is only saved for the
+    eye. Answers the window's pixels on XEmbed."""
     if world.args.host in SNI_HOSTS:
+        pattern = expected if expected is not None else re.escape(text)
         wait_for(
-            f"the tooltip {expected!r}",
-            lambda: re.fullmatch(expected, world.sni_tooltip()),
+            f"the tooltip {text if expected is None else pattern!r}",
+            lambda: re.fullmatch(pattern, world.sni_tooltip()),
             10,
         )
         log(f"tooltip: {world.sni_tooltip()!r}")
         return
     tray, s = world.tray, world.s
-    before = s.screenshot()
     x, y = tray.centre()
     # Two small moves over the icon: Qt wakes its tooltip on motion inside the window.
     s.run(["xdotool", "mousemove", str(x - 2), str(y - 2)])
     time.sleep(0.2)
     s.run(["xdotool", "mousemove", str(x), str(y)])
-
-    def tooltip_drawn():
-        shot = s.screenshot()
-        changed = [
-            (i, j)
-            for j in range(30, shot.height, 2)
-            for i in range(0, shot.width, 2)
-            if shot.px(i, j) != before.px(i, j)
-        ]
-        return changed
-
-    wait_for("a tooltip window on hover", tooltip_drawn, 10)
-    time.sleep(0.3)  # fully drawn
-    changed = tooltip_drawn()
-    shot = s.screenshot()
+    window = wait_for("a tooltip window on hover", lambda: tooltip_window(s), 10)
+    gx, gy, gw, gh = s.window_geometry(window)
+    sw, sh = s.screen
+    if gx < 0 or gy < 0 or gx + gw > sw or gy + gh > sh:
+        raise Failure(f"the tooltip window ({gw}x{gh} at {gx},{gy}) leaves the {sw}x{sh} screen")
     world.tooltips = getattr(world, "tooltips", 0) + 1
-    path = tray.save(f"tooltip-{world.tooltips}")
-    ys = [c[1] for c in changed]
-    log(f"a tooltip is drawn (rows {min(ys)} to {max(ys)}); saved in {path}")
+    if text is None:
+        time.sleep(0.3)  # fully drawn
+        pixels = s.screenshot().region(gx, gy, gw, gh)
+        log(f"a tooltip is drawn ({gw}x{gh} at {gx},{gy}); saved in {tray.save(f'tooltip-{world.tooltips}')}")
+    else:
+        if not world.args.tip_render:
+            raise Failure("reading an XEmbed tooltip needs --tip-render")
+        drawn = os.path.join(s.dir, f"tooltip-{world.tooltips}-expected.ppm")
+        s.run([world.args.tip_render, text, drawn])
+        want = parse_ppm(open(drawn, "rb").read())
+        seen = []
+
+        def shows_text():
+            shot = s.screenshot()
+            seen[:] = [shot]
+            return (gw, gh) == (want.width, want.height) and \
+                shot.region(gx, gy, gw, gh) == want.region(0, 0, gw, gh)
+
+        try:
+            wait_for(f"the tooltip window to show {text!r}", shows_text, 5)
+        except Failure:
+            path = os.path.join(s.dir, f"tooltip-{world.tooltips}.ppm")
+            seen[0].save_ppm(path)
+            raise Failure(f"the {gw}x{gh} tooltip window at {gx},{gy} does not show {text!r}, which Qt "
+                          f"draws {want.width}x{want.height} ({drawn}); screen in {path}")
+        pixels = seen[0].region(gx, gy, gw, gh)
+        log(f"the tooltip window shows {text!r}, pixel for pixel")
     tray.park_mouse()
-    wait_for("the tooltip to go", lambda: not tooltip_drawn(), 15)
-    return [shot.px(i, j) for i, j in changed]
+    wait_for("the tooltip to go", lambda: not tooltip_window(s), 15)
+    return pixels
+
+
+def tooltip_window(s):
+    """The tooltip window on the screen, if one is: a top-level window that says it is one."""
+    for window in re.findall(r"^\s+(0x[0-9a-f]+) ", s.run(["xwininfo", "-root", "-children"], check=False), re.M):
+        kind = s.run(["xprop", "-id", window, "_NET_WM_WINDOW_TYPE"], check=False)
+        if "_NET_WM_WINDOW_TYPE_TOOLTIP" in kind and \
+                "IsViewable" in s.run(["xwininfo", "-id", window], check=False):
+            return int(window, 16)
+    return None
+
+
+def reading_body(s, name, speed, direction="NNE", gust=9, high=12, time_high="10:00", stamp=None):
+    """A body file of one reading of our own, stamped now unless stamp (date, time) is given:
+    a tooltip whose every character is known, as the station's varying gusts do not allow."""
+    date, hour = stamp or (time.strftime("%m/%d/%y"), time.strftime("%H:%M"))
+    path = os.path.join(s.dir, f"body-{name}.txt")
+    with open(path, "w", newline="") as f:
+        f.write(f"[Time]\r\nDate={date}\r\nTime={hour}\r\n[Wind]\r\nCurrent={speed}\r\n"
+                f"wind direction={direction}\r\n[Gust]\r\ncurrent={gust}\r\nhigh={high}\r\n"
+                f"time high={time_high}\r\n")
+    return path
+
+
+# Wide enough for a tooltip of 63 characters beside trayer.
+TIP_SCREEN = (640, 300)
+# A reading whose tooltip is cut after 63 characters, of a speed shown as 41.
+CAPPED = {"speed": 55, "direction": "West by south-west", "gust": 48, "high": 52, "time_high": "10:00 off the pier"}
+CAPPED_TIP = "West by south-west at 41, Gust 48, Peak Gust: 52 at 10:00 off t"
+STALE_TIP = "Last reading on 01/02/24 at 04:05: NNE at 7"
 
 
 def test_icons(world):
-    """The start-up icon with "Obtaining data...", then each kind of reading as its icon."""
+    """The start-up icon with "Obtaining data...", then each kind of reading as its icon, and
+    the tooltips of the start, of a capped reading and of a stale one."""
     # The first answer is held back, so that the start-up icon stays long enough to be judged.
-    world.start(speed=7, delay_ms=12000)
+    world.start(speed=7, delay_ms=12000, screen=TIP_SCREEN if world.args.host == "xembed" else None)
     tray = world.tray
     tray.wait_shows(STARTUP_ICON, 20)
     started_at = time.monotonic()
-    startup_tip = check_tooltip(world, re.escape("Obtaining data..."))
+    startup_tip = check_tooltip(world, text="Obtaining data...")
     if not tray.shows(STARTUP_ICON):
         raise Failure("the start-up icon left before its first poll could have ended")
     log(f"start-up icon and tooltip judged {time.monotonic() - started_at:.1f} s after it appeared")
@@ -311,13 +360,14 @@ def test_icons(world):
     for speed in (23, 55):  # both flash, so each is caught in its on phase
         world.station.set(speed=speed)
         tray.wait_shows(icon_for_speed(min(speed, 41)), 30)
-    if world.args.host == "sni":
-        check_tooltip(world, r"\w+ at 41, Gust \d+, Peak Gust: \d+ at \d\d:\d\d")
+    world.station.set(body_file=reading_body(world.s, "capped", **CAPPED))
+    world.station.await_polls(2)  # the first read the body, the second came after its answer
+    tray.wait_shows(icon_for_speed(41), 30)
+    check_tooltip(world, text=CAPPED_TIP)
 
-    world.station.set(speed=7, stale_minutes=60)
+    world.station.set(body_file=reading_body(world.s, "stale", 7, stamp=("01/02/24", "04:05")))
     tray.wait_shows(NO_READING_ICON, 30)
-    if world.args.host == "sni":
-        check_tooltip(world, r"Last reading on \d\d/\d\d/\d\d at \d\d:\d\d: \w+ at 7")
+    check_tooltip(world, text=STALE_TIP)
 
     world.station.set(speed=9)
     tray.wait_shows(icon_for_speed(9), 30)
@@ -339,14 +389,30 @@ def test_flash(world):
     world.station.set(speed=23)
     tray.wait_shows(icon_for_speed(23), 30)
     on, off = icon_for_speed(23), BLANK_ICON
-    flips = []
-    for _ in range(2):
-        tray.wait_shows(off, 5)
-        flips.append(time.monotonic())
-        tray.wait_shows(on, 5)
-        flips.append(time.monotonic())
-    periods = [b - a for a, b in zip(flips, flips[1:])]
-    log("flash phases about " + ", ".join(f"{p:.2f}" for p in periods) + " s")
+    tray.wait_shows(off, 5)
+    tray.wait_shows(on, 5)
+    # The rhythm, one second a tick: the blank icon comes on at every second tick, and nothing
+    # else brings it, so its onsets are two periods apart; a poll's redraw may end a blank phase
+    # early, or at once, which only lengthens a gap. So the shortest gap is two periods. An onset
+    # counts when two screenshots in a row show the blank (not a redraw's passing clear), and
+    # lies between the last screenshot without it and the first with it. One tick late by up to
+    # 0.6 s (a slow, sanitized applet) still passes; a period of 0.5 s or 2 s never does.
+    samples, onsets = [], []
+    deadline = time.monotonic() + 40 * TIME_SCALE
+    while len(onsets) < 5:
+        if time.monotonic() > deadline:
+            raise Failure(f"the blank icon came on only {len(onsets)} times in 40 s")
+        before = time.monotonic()
+        samples.append((before, time.monotonic() if tray.shows(off) else None))
+        if len(samples) >= 4 and samples[-3][1] is None and samples[-2][1] and samples[-1][1]:
+            onsets.append((samples[-3][0], samples[-2][1]))
+    middles = [(a + b) / 2 for a, b in onsets]
+    gaps = [b - a for a, b in zip(middles, middles[1:])]
+    period = min(gaps) / 2
+    log(f"blank icon onsets {', '.join(f'{g:.2f}' for g in gaps)} s apart (each timed to within "
+        f"{max(b - a for a, b in onsets):.2f} s): a flash period of {period:.2f} s")
+    if not 0.7 <= period <= 1.5:
+        raise Failure(f"the flash period is {period:.2f} s, expected 1 s")
     world.station.set(speed=7)
     tray.wait_shows(icon_for_speed(7), 30)
     tray.steady(icon_for_speed(7), 4)  # four flash ticks would have blanked it
@@ -1074,9 +1140,12 @@ def main():
     parser.add_argument("--icons", required=True)
     parser.add_argument("--portal", help="appearance_portal, for the panel colour tests")
     parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--tip-render", help="tip_render, to read XEmbed tooltips")
     parser.add_argument("test", choices=sorted(TESTS))
     args = parser.parse_args()
     args.applet, args.station, args.icons = map(os.path.abspath, (args.applet, args.station, args.icons))
+    if args.tip_render:
+        args.tip_render = os.path.abspath(args.tip_render)
 
     def run():
         with Session(f"{args.host}-{args.test}") as session:

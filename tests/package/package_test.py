@@ -10,7 +10,7 @@ station's speed, and apt-get purge leaves nothing of it behind.
 """
 
 import argparse
-import ctypes
+import fcntl
 import glob
 import os
 import struct
@@ -21,7 +21,7 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from harness import Failure, Session, log, main_guard, read_ico  # noqa: E402
+from harness import Failure, Session, log, main_guard, private_network, read_ico  # noqa: E402
 from tray_tests import Station, Tray, icon_for_speed  # noqa: E402
 
 SKIP = 77
@@ -210,17 +210,6 @@ def test_lint(args):
 # install
 
 
-CLONE_NEWNET = 0x40000000
-
-
-def enter_private_network():
-    """A network namespace with only loopback, so the station's fixed port clashes with nothing."""
-    libc = ctypes.CDLL(None, use_errno=True)
-    if libc.unshare(CLONE_NEWNET) != 0:
-        raise Failure(f"unshare(CLONE_NEWNET): {os.strerror(ctypes.get_errno())}")
-    run(["ip", "link", "set", "lo", "up"])
-
-
 def package_state():
     result = run(["dpkg-query", "-W", "-f=${db:Status-Abbrev}", "zephra"], check=False)
     return result.stdout.strip() if result.returncode == 0 else ""
@@ -255,9 +244,14 @@ def test_install(args):
         log("SKIP: installing a package needs root")
         sys.exit(SKIP)
     deb = os.path.abspath(the_deb(args.deb_dir))
+    # The machine has one package database: an install test of another checkout waits its turn.
+    lock = open("/tmp/zephra-package-install.lock", "w")
+    fcntl.flock(lock, fcntl.LOCK_EX)
     if package_state():
         raise Failure(f"zephra is on this machine already ({package_state()}): purge it first")
-    enter_private_network()
+    # Before anything starts: the installed program polls the build's fixed data server port.
+    if private_network() != "private":
+        raise Failure(f"no network of the test's own: {private_network()}")
     installed = []
     try:
         apt_get("install", "--no-install-recommends", deb)

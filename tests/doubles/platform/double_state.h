@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -38,6 +39,7 @@ struct DoubleState {
     std::optional<UINT> menuChoice;
     POINT cursor{0, 0};
     bool refuseConnections = false;
+    std::optional<std::string> httpBody;
     bool otherCopyRunning = false;
 };
 

@@ -1,5 +1,9 @@
 // The HTTP layer of the double: connections are recorded and every exchange fails at once, as
-// with a station that cannot be reached, so a poll runs to its end without a network.
+// with a station that cannot be reached, so a poll runs to its end without a network; or, while
+// a test says so, every exchange is answered 200 with the body it set.
+#include <algorithm>
+#include <cstring>
+
 #include "double_state.h"
 #include "platform/http.h"
 
@@ -10,6 +14,8 @@ using test::detail::State;
 
 struct CHttpFile::Impl {
     std::string objectPath;
+    std::optional<std::string> body;  // the answer's, once sent
+    std::size_t readAt = 0;
 };
 
 CHttpFile::CHttpFile(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -21,15 +27,32 @@ bool CHttpFile::AddRequestHeaders(std::string_view /*block*/, std::uint32_t /*fl
 
 void CHttpFile::SendRequest() {
     Record("http send " + m_impl->objectPath);
-    throw CInternetException(kErrorCannotConnect, "the double has no station");
+    std::lock_guard lock(State().mutex);
+    if (!State().httpBody) {
+        throw CInternetException(kErrorCannotConnect, "the double has no station");
+    }
+    m_impl->body = State().httpBody;
+    m_impl->readAt = 0;
 }
 
-bool CHttpFile::QueryInfoStatusCode(std::uint32_t& /*status*/) const {
-    return false;
+bool CHttpFile::QueryInfoStatusCode(std::uint32_t& status) const {
+    if (!m_impl->body) {
+        return false;
+    }
+    status = 200;
+    return true;
 }
 
-std::size_t CHttpFile::Read(void* /*buffer*/, std::size_t /*maxBytes*/) {
-    return 0;
+std::size_t CHttpFile::Read(void* buffer, std::size_t maxBytes) {
+    if (!m_impl->body) {
+        return 0;
+    }
+    const std::string& body = *m_impl->body;
+    const std::size_t count = std::min(maxBytes, body.size() - m_impl->readAt);
+    std::memcpy(buffer, body.data() + m_impl->readAt, count);
+    m_impl->readAt += count;
+    Record("http read " + std::to_string(maxBytes) + " gave " + std::to_string(count));
+    return count;
 }
 
 std::string_view CHttpFile::ReadHeld(std::size_t /*maxBytes*/) {

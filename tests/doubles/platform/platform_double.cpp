@@ -1,5 +1,7 @@
 #include "platform_double.h"
 
+#include <utility>
+
 #include "dialog_double.h"
 #include "double_state.h"
 
@@ -43,6 +45,7 @@ void ResetPlatformDouble() {
     state.menuChoice.reset();
     state.cursor = POINT{0, 0};
     state.refuseConnections = false;
+    state.httpBody.reset();
     state.otherCopyRunning = false;
 }
 
@@ -107,6 +110,11 @@ void SetCursorPosition(POINT point) {
 void RefuseHttpConnections(bool refuse) {
     std::lock_guard lock(State().mutex);
     State().refuseConnections = refuse;
+}
+
+void AnswerHttpRequests(std::optional<std::string> body) {
+    std::lock_guard lock(State().mutex);
+    State().httpBody = std::move(body);
 }
 
 void SetOtherCopyRunning(bool running) {

@@ -67,6 +67,9 @@ void ChooseFromNextMenu(std::optional<UINT> id);
 void SetCursorPosition(POINT point);
 // While set, GetHttpConnection gives no connection.
 void RefuseHttpConnections(bool refuse);
+// While a body is set, every request is answered 200 with it, each Read handing out as many of
+// its bytes as it asks for ("http read MAX gave COUNT"); unset, every exchange fails at once.
+void AnswerHttpRequests(std::optional<std::string> body);
 // Empties the settings key.
 void ClearRegistry();
 // While set, ClaimOnlyInstance finds another copy holding the claim.

@@ -1,5 +1,13 @@
 // The tray, menus, message boxes, shell, sound and files of the double: recorded, never shown.
 #include <filesystem>
+#include <string>
+
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
 
 #include "dialog_double.h"
 #include "double_state.h"
@@ -106,8 +114,9 @@ BOOL PlayWaveSound(const std::string& sound, DWORD flags) {
 }
 
 std::filesystem::path ScratchFilePath() {
-    // The HTTP double never answers 200, so nothing is written here.
-    return std::filesystem::temp_directory_path() / "zephra-platform-double-windlog.ini";
+    // Written only while the HTTP double answers; one for each test program that runs.
+    return std::filesystem::temp_directory_path() /
+           ("zephra-platform-double-" + std::to_string(getpid()) + "-windlog.ini");
 }
 
 }  // namespace zephra::platform

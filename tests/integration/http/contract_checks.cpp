@@ -39,7 +39,9 @@ void ExpectLateAnswer(CHttpConnection& connection, const LateAnswerCase& c) {
     }
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, InternetTimeouts{}.exchange);
-    EXPECT_LT(took, std::chrono::milliseconds(c.delayMs)) << "it ended at the deadline";
+    // At the deadline, give or take what a loaded machine adds, and so before the answer's start.
+    EXPECT_LT(took, InternetTimeouts{}.exchange + 5s) << "it ended at the deadline";
+    EXPECT_LT(took, std::chrono::milliseconds(c.delayMs));
 }
 
 void ExpectCloseEndsARunningExchange(const std::string& host, std::uint16_t port) {

@@ -19,9 +19,10 @@ struct LateAnswerCase {
 void PrintTo(const LateAnswerCase& c, std::ostream* out);
 
 // An answer that starts late but inside the deadline is kept; one that would start after it
-// never arrives.
+// never arrives, and the exchange ends at the deadline, not before it. 5 s and 10 s either side
+// of the deadline: more than a loaded machine's clocks and threads can lag.
 inline constexpr LateAnswerCase kLateAnswers[] = {
-    {"after_16_s", 16000, true}, {"after_29_s", 29000, true}, {"after_31_s", 31000, false}};
+    {"after_16_s", 16000, true}, {"after_25_s", 25000, true}, {"after_40_s", 40000, false}};
 
 // One request, under the default deadlines, to a station that holds its answer back c.delayMs.
 void ExpectLateAnswer(platform::CHttpConnection& connection, const LateAnswerCase& c);

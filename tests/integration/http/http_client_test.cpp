@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,6 +71,12 @@ class CannedServer {
     }
     std::uint16_t Port() const { return m_port; }
     int Accepted() const { return m_accepted.load(); }
+    // Waits until count answers are sent and each connection has then been closed or gone back
+    // to waiting for its next request: what the client meets next is settled.
+    bool WaitForAnswers(int count) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 10s, [&] { return m_answered >= count; });
+    }
 
   private:
     void Serve(const std::vector<std::vector<std::string>>& connections) {
@@ -84,13 +92,24 @@ class CannedServer {
                 return;
             }
             ++m_accepted;
-            for (const std::string& answer : answers) {
+            for (std::size_t i = 0; i < answers.size(); ++i) {
                 if (!ReadRequestHead(peer)) {
                     break;
                 }
-                send(peer, answer.data(), answer.size(), MSG_NOSIGNAL);
+                send(peer, answers[i].data(), answers[i].size(), MSG_NOSIGNAL);
+                if (i + 1 == answers.size()) {
+                    close(peer);
+                    peer = -1;
+                }
+                {
+                    std::lock_guard lock(m_mutex);
+                    ++m_answered;
+                }
+                m_changed.notify_all();
             }
-            close(peer);
+            if (peer >= 0) {
+                close(peer);
+            }
         }
     }
 
@@ -98,6 +117,9 @@ class CannedServer {
     int m_listener;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_accepted{0};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_answered = 0;  // guarded by m_mutex
     std::thread m_thread;
 };
 
@@ -206,8 +228,8 @@ TEST_P(KeptConnections, TheSecondRequestGetsItsAnswer) {
         std::uint32_t status = 0;
         ASSERT_TRUE(request->QueryInfoStatusCode(status));
         EXPECT_EQ(status, 200u);
-        // Time for the server's close to arrive before the next poll.
-        std::this_thread::sleep_for(50ms);
+        // The server's close, where it lets the connection go, is done before the next poll.
+        ASSERT_TRUE(server.WaitForAnswers(poll));
     }
     EXPECT_EQ(server.Accepted(), 2);
 }

@@ -398,18 +398,20 @@ TEST_P(PollShutDown, StopsTheRunningPollPromptly) {
     const ShutDown& c = GetParam();
     StationProcess station(m_folder.Path(), c.station);
     platform::CInternetSession session("Zephra");
-    PollCycle cycle(m_records, session, m_timers, m_alerts, m_scratch, "127.0.0.1", station.Port());
-    ASSERT_TRUE(cycle.OpenConnection());
-    cycle.StartPoll();
+    auto cycle = std::make_unique<PollCycle>(m_records, session, m_timers, m_alerts, m_scratch,
+                                             "127.0.0.1", station.Port());
+    ASSERT_TRUE(cycle->OpenConnection());
+    cycle->StartPoll();
     ASSERT_TRUE(station.WaitForRequests(1));
     std::this_thread::sleep_for(c.after);
 
     const auto start = std::chrono::steady_clock::now();
-    cycle.CloseConnection();
+    cycle->CloseConnection();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 300ms);
 
-    cycle.StartPoll();
-    std::this_thread::sleep_for(100ms);
+    cycle->StartPoll();
+    // Gone, the cycle has awaited its workers: whatever the ask started has run to its end.
+    cycle.reset();
     EXPECT_EQ(station.Requests().size(), 1u);
     EXPECT_TRUE(m_timers.Set().empty());
     EXPECT_TRUE(m_alerts.Icons().empty());

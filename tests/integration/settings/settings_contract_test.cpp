@@ -127,6 +127,7 @@ TEST_F(SettingsStore, StoredValuesReplaceTheirSettingsAsTheyAreAndOthersStay) {
         {"PlaySound", Sz("0")},           {"FlashSpeed", {kRegBinary, "\0\0\0\0"s}},
         {"FlashLimit", Sz("")},           {"SoundFileToPlay", Sz(std::string(260, 'c'))},
         {"PreconfiguredSound", Dword(5)}, {"SoundFileToPlay", {kRegExpandSz, "%HOME%\0"s}},
+        {"SoundLimit", Sz("abc")},  // a text of a number's 4 bytes: refused by its type alone
     };
     MonitorRecords records;
     records.settings = SettingsForSeed(7);  // what the dialog had when it opened
@@ -165,6 +166,7 @@ TEST_F(SettingsStore, TextsTooLongForTheBufferAndValuesOfTheWrongTypeAreNotRead)
         {"OldDataLimit", Sz("30")},
         {"FlashLimit", Sz("")},
         {"TypeOfSound", Sz("1")},
+        {"SoundLimit", Sz("abc")},  // a text of a number's 4 bytes: refused by its type alone
     };
     // Numbers where texts belong.
     const Case numbers[] = {

@@ -80,11 +80,15 @@ TEST_F(AlertRules, NoReadingStopsARunningFlash) {
 }
 
 TEST_F(AlertRules, ComparisonsWithTheLimitsAreStrict) {
-    Flashing(true, false);
-    Poll(20);  // equal to FlashLimit, above SoundLimit
-    EXPECT_EQ(outputs.Take(), (Log{"stop timer", "icon 130 \"W at 20, Gust 30\"",
-                                   "sound Alarm 0x40005", "icon 130 \"W at 20, Gust 30\""}));
-    EXPECT_FALSE(state.flashing);
+    // Equal to FlashLimit, above SoundLimit: no start, whether a flash runs or not.
+    for (const bool flashing : {true, false}) {
+        Flashing(flashing, false);
+        Poll(20);
+        EXPECT_EQ(outputs.Take(), (Log{"stop timer", "icon 130 \"W at 20, Gust 30\"",
+                                       "sound Alarm 0x40005", "icon 130 \"W at 20, Gust 30\""}))
+            << "flashing before: " << flashing;
+        EXPECT_FALSE(state.flashing);
+    }
     Poll(17);  // equal to SoundLimit
     EXPECT_EQ(outputs.Take(), (Log{"stop timer", "icon 126 \"W at 17, Gust 30\"",
                                    "icon 126 \"W at 17, Gust 30\""}));

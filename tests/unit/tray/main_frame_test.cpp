@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,7 @@
 #include "core/alert_rules.h"
 #include "core/status_display.h"
 #include "dialog_double.h"
+#include "platform/paths.h"
 #include "platform_double.h"
 #include "polling/poll_cycle.h"
 #include "resources/resource_ids.h"
@@ -30,6 +35,19 @@ CMonitorApp& App() {
     return *static_cast<CMonitorApp*>(platform::AfxGetApp());
 }
 
+// The application's commands, counted: the frame asks for a poll on the user-interface thread,
+// so the count is final once the message that asked has been handled.
+class CountedCommands final : public MonitorCommands {
+  public:
+    void StartPoll() override {
+        ++polls;
+        App().StartPoll();
+    }
+    void ShutDownMonitor() override { App().ShutDownMonitor(); }
+
+    int polls = 0;
+};
+
 class MainFrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -44,20 +62,31 @@ class MainFrameTest : public ::testing::Test {
         return frame.SendMessage(WM_USER, 131, static_cast<LPARAM>(mouseMessage));
     }
 
-    CMainFrame frame{App(), std::string(TheBuildConfig().dataServer)};
+    CountedCommands commands;
+    CMainFrame frame{commands, std::string(TheBuildConfig().dataServer)};
 };
 
 TEST_F(MainFrameTest, PollTimerTickStopsTheTimerThenStartsAPoll) {
     frame.SetTimer(kPollTimerId, 120000);
     test::ResetPlatformDouble();
+    // A layer with more than the poll may take: the poll asks for 8191 bytes and keeps those.
+    test::AnswerHttpRequests(std::string(9000, 'x'));
     ASSERT_TRUE(test::FireTimer(frame, kPollTimerId));
     ASSERT_TRUE(test::WaitForEvent(kPollArmed));
+    test::AnswerHttpRequests(std::nullopt);
     EXPECT_EQ(UiEvents(), (Strings{"kill timer 0", "default 275 0"}));
     const Strings events = Events();
     EXPECT_EQ(events.front(), "kill timer 0");
     EXPECT_NE(std::find(events.begin(), events.end(),
                         "worker: http request WX/livedata.txt flags 2686451712"),
               events.end());
+    Strings reads;
+    std::copy_if(events.begin(), events.end(), std::back_inserter(reads),
+                 [](const std::string& event) { return event.starts_with("worker: http read "); });
+    EXPECT_EQ(reads, Strings{"worker: http read 8191 gave 8191"});
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::file_size(platform::ScratchFilePath(), error), 8191u);
+    std::filesystem::remove(platform::ScratchFilePath(), error);
 }
 
 TEST_F(MainFrameTest, OtherTimerIdsGetOnlyTheDefaultHandling) {
@@ -78,6 +107,8 @@ TEST_F(MainFrameTest, FlashTimerTickAlternatesBlankAndSpeedIcons) {
         records.state.flashPhase = false;
     }
     TheAlertOutputs().StartFlashTimer();
+    // One tick a second: the blank and the speed icon each show for a second.
+    EXPECT_EQ(Events(), Strings{"set timer 2 1000"});
     ASSERT_TRUE(test::FireTimer(frame, kFlashTimerId));
     ASSERT_TRUE(test::FireTimer(frame, kFlashTimerId));
     const auto calls = test::TrayCalls();
@@ -182,6 +213,7 @@ TEST_F(MainFrameTest, OptionsConfirmedStartsAPollAtOnceAndCancelledStartsNothing
     test::ScriptNextDialog([](test::DialogDriver& d) { d.PressEnter(); });
     frame.SendMessage(WM_COMMAND, res::kIdOptions);
     EXPECT_TRUE(Happened("dialog 160 ended 1"));
+    EXPECT_EQ(commands.polls, 1);
     // The poll's own end arms the next one.
     ASSERT_TRUE(test::WaitForEvent(kPollArmed));
     EXPECT_TRUE(Happened("worker: http request WX/livedata.txt flags 2686451712"));
@@ -196,7 +228,9 @@ TEST_F(MainFrameTest, OptionsConfirmedStartsAPollAtOnceAndCancelledStartsNothing
     const Strings events = Events();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), "dialog 160 ended 2");
-    EXPECT_FALSE(Happened("worker: http request WX/livedata.txt flags 2686451712"));
+    // Handled, so the frame has decided: it asked for no poll (a worker's request could still
+    // be on its way, so their absence would prove nothing).
+    EXPECT_EQ(commands.polls, 1);
 }
 
 TEST_F(MainFrameTest, ChoosingAnOpenDialogAgainBringsItToTheFront) {
