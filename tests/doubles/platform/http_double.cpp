@@ -44,19 +44,22 @@ bool CHttpFile::QueryInfoStatusCode(std::uint32_t& status) const {
 }
 
 std::size_t CHttpFile::Read(void* buffer, std::size_t maxBytes) {
+    const std::string_view piece = ReadHeld(maxBytes);
+    std::memcpy(buffer, piece.data(), piece.size());
+    return piece.size();
+}
+
+// The same read without the copy; recorded alike, since the poll may use either.
+std::string_view CHttpFile::ReadHeld(std::size_t maxBytes) {
     if (!m_impl->body) {
-        return 0;
+        return {};
     }
     const std::string& body = *m_impl->body;
     const std::size_t count = std::min(maxBytes, body.size() - m_impl->readAt);
-    std::memcpy(buffer, body.data() + m_impl->readAt, count);
+    const std::string_view piece(body.data() + m_impl->readAt, count);
     m_impl->readAt += count;
     Record("http read " + std::to_string(maxBytes) + " gave " + std::to_string(count));
-    return count;
-}
-
-std::string_view CHttpFile::ReadHeld(std::size_t /*maxBytes*/) {
-    return {};
+    return piece;
 }
 
 void CHttpFile::Close() {}
