@@ -19,6 +19,8 @@ import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import dbus_wire  # noqa: E402
+
 from harness import (  # noqa: E402
     SCREEN,
     TRAY_AREA,
@@ -680,6 +682,98 @@ def test_host_restart(world):
     tray.wait_shows(icon_for_speed(7), 30)
     world.assert_running()
 
+INVALID_ARGS = "org.freedesktop.DBus.Error.InvalidArgs"
+MENU_INTERFACE, ITEM_INTERFACE = "com.canonical.dbusmenu", "org.kde.StatusNotifierItem"
+PROPERTIES = "org.freedesktop.DBus.Properties"
+CLICKED = ("clicked", ("i", 0), 0)
+
+
+def misfits(interface, member, *calls):
+    """Calls of a method with arguments it does not declare: each is refused with InvalidArgs."""
+    return [(interface, member, signature, values, INVALID_ARGS) for signature, values in [("", ()), *calls]]
+
+
+# (interface, member, signature, arguments, the answer: "return" or an error's name), on the menu.
+MENU_CALLS = [
+    *misfits(MENU_INTERFACE, "GetLayout", ("i", (0,)), ("sss", ("a", "b", "c")), ("iia(ii)", (0, -1, [(1, 2)]))),
+    *misfits(MENU_INTERFACE, "GetGroupProperties", ("a(ii)as", ([(1, 2)], ["label"])), ("ai", ([1],)),
+             ("asai", (["label"], [1]))),
+    *misfits(MENU_INTERFACE, "GetProperty", ("si", ("label", 1)), ("i", (1,))),
+    *misfits(MENU_INTERFACE, "Event", ("isv", (1, "clicked", ("i", 0))), ("sisv", ("a", 1, "b", ("s", "c")))),
+    *misfits(MENU_INTERFACE, "EventGroup", ("a(sisv)", ([("a", 1, "b", ("s", "c"))],)), ("a(is)", ([],)),
+             ("a(is)", ([(5, "clicked")],)), ("ai", ([5],)), ("a(isv)", ([(5, "clicked", ("i", 0))],))),
+    *misfits(MENU_INTERFACE, "AboutToShow", ("s", ("x",)), ("ii", (0, 0))),
+    *misfits(MENU_INTERFACE, "AboutToShowGroup", ("as", (["x"],)), ("i", (0,))),
+    *misfits(PROPERTIES, "Get", ("s", (MENU_INTERFACE,)), ("si", (MENU_INTERFACE, 1))),
+    *misfits(PROPERTIES, "GetAll", ("i", (1,)), ("ss", (MENU_INTERFACE, "Version"))),
+    *misfits(PROPERTIES, "Set", ("ss", (MENU_INTERFACE, "Version"))),
+    # Ids that name no entry, with the declared arguments.
+    (MENU_INTERFACE, "GetLayout", "iias", (-1, -1, []), "return"),
+    (MENU_INTERFACE, "GetLayout", "iias", (2147483647, 5, ["label"]), "return"),
+    (MENU_INTERFACE, "GetGroupProperties", "aias", ([-2147483648, -1, 0, 6, 99, 2147483647], []), "return"),
+    (MENU_INTERFACE, "GetProperty", "is", (99, "label"), INVALID_ARGS),
+    (MENU_INTERFACE, "GetProperty", "is", (1, "no-such-property"), INVALID_ARGS),
+    (MENU_INTERFACE, "Event", "isvu", (-1, *CLICKED), "return"),
+    (MENU_INTERFACE, "Event", "isvu", (2147483647, *CLICKED), "return"),
+    (MENU_INTERFACE, "EventGroup", "a(isvu)", ([(0, *CLICKED), (99, *CLICKED), (-7, *CLICKED)],), "return"),
+    (MENU_INTERFACE, "EventGroup", "a(isvu)", ([],), "return"),
+    (MENU_INTERFACE, "AboutToShow", "i", (-1,), "return"),
+    (MENU_INTERFACE, "AboutToShowGroup", "ai", ([-1, 99],), "return"),
+    (PROPERTIES, "Get", "ss", (MENU_INTERFACE, "Version"), "return"),
+    (PROPERTIES, "Set", "ssv", (MENU_INTERFACE, "Version", ("u", 9)), "org.freedesktop.DBus.Error.PropertyReadOnly"),
+]
+
+# The same on the item. Activate and ContextMenu with their own arguments would act, so only the
+# misfits of those are sent.
+ITEM_CALLS = [
+    *misfits(ITEM_INTERFACE, "ContextMenu", ("s", ("x",)), ("iii", (1, 2, 3))),
+    *misfits(ITEM_INTERFACE, "Activate", ("s", ("x",)), ("a(is)", ([(1, "x")],))),
+    *misfits(ITEM_INTERFACE, "SecondaryActivate", ("i", (1,)), ("ss", ("a", "b"))),
+    *misfits(ITEM_INTERFACE, "Scroll", ("ii", (1, 2)), ("si", ("vertical", 1))),
+    *misfits(PROPERTIES, "Get", ("s", (ITEM_INTERFACE,)), ("ii", (1, 2))),
+    *misfits(PROPERTIES, "GetAll", ("as", ([ITEM_INTERFACE],))),
+    *misfits(PROPERTIES, "Set", ("ssi", (ITEM_INTERFACE, "Title", 1))),
+    (ITEM_INTERFACE, "SecondaryActivate", "ii", (-2147483648, 2147483647), "return"),
+    (ITEM_INTERFACE, "Scroll", "is", (2147483647, "sideways"), "return"),
+    (PROPERTIES, "Get", "ss", (ITEM_INTERFACE, "NoSuchProperty"), "org.freedesktop.DBus.Error.UnknownProperty"),
+    (PROPERTIES, "GetAll", "s", (ITEM_INTERFACE,), "return"),
+]
+
+
+def test_dbus_arguments(world):
+    """Every method of the item and of its menu, called with arguments it does not declare, with
+    none and with ids that name nothing: each call gets its answer, and the applet lives on and
+    still answers."""
+    world.start(speed=7)
+    world.tray.wait_shows(icon_for_speed(7), 30)
+    service, item_path = world.item()
+    bus = dbus_wire.Bus(world.s.env["DBUS_SESSION_BUS_ADDRESS"])
+    wrong = []
+    for path, calls in ((item_path, ITEM_CALLS), ("/MenuBar", MENU_CALLS)):
+        for interface, member, signature, values, want in calls:
+            what = f"{path} {interface}.{member}({signature})"
+            try:
+                answer = bus.call(service, path, interface, member, signature, *values)
+            except (OSError, ConnectionError) as e:
+                answer = f"no answer ({e})"
+            got = "return" if getattr(answer, "kind", None) == dbus_wire.METHOD_RETURN else getattr(answer, "error", answer)
+            if got != want:
+                wrong.append(f"{what}: {got}, expected {want}")
+                log(f"WRONG {what}: {got}")
+            if not world.applet.alive():
+                raise Failure(f"{what} ended the applet (code {world.applet.popen.returncode}); "
+                              f"before it: {wrong}")
+    bus.close()
+    log(f"{len(ITEM_CALLS) + len(MENU_CALLS)} calls answered")
+    if wrong:
+        raise Failure(f"{len(wrong)} calls answered wrongly:\n" + "\n".join(wrong))
+    _, _, entries = world.sni_menu()
+    if [label for label, _ in entries] != MENU_LABELS:
+        raise Failure(f"the menu now reads {entries}")
+    world.tray.wait_shows(icon_for_speed(7), 10)
+    world.assert_running()
+
+
 # --- the dialogs
 
 DIALOG_SCREEN = (800, 600)  # the options dialog is larger than the tray tests' screen
@@ -968,6 +1062,7 @@ TESTS = {
     "icon_sizes": test_icon_sizes,
     "panel_sizes": test_panel_sizes,
     "host_restart": test_host_restart,
+    "dbus_arguments": test_dbus_arguments,
     "options_ok": test_options_ok,
     "options_cancel": test_options_cancel,
     "options_listen": test_options_listen,
