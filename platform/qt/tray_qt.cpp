@@ -79,7 +79,23 @@ QString TipText(const NotifyIconData& data) {
     while (length < kTrayTipSize - 1 && data.tip[length] != '\0') {
         ++length;
     }
-    return QString::fromStdString(TipTextAsUtf8(std::string_view(data.tip, length)));
+    return QString::fromStdString(ShownText(TipTextAsUtf8(std::string_view(data.tip, length))));
+}
+
+// Qt's XEmbed tooltip takes a text for rich text when a "<" before the first line break opens
+// a tag it knows, or an "&lt;" comes first, and a station's "<h1>" would be drawn as a heading.
+// Shown as rich text instead, the tip would be wrapped at a quarter of the screen. A word
+// joiner, which draws nothing, after each "<" and "&" keeps the text plain.
+QString XEmbedToolTip(const QString& tip) {
+    QString plain;
+    plain.reserve(tip.size() + tip.count(QLatin1Char('<')) + tip.count(QLatin1Char('&')));
+    for (const QChar c : tip) {
+        plain += c;
+        if (c == QLatin1Char('<') || c == QLatin1Char('&')) {
+            plain += QChar(0x2060);
+        }
+    }
+    return plain;
 }
 
 // The one tray icon of the process and what its notifications go to.
@@ -202,7 +218,7 @@ class TrayHost : public QObject {
                 tip_ = tip;
                 item_.SetToolTip(tip_);
                 if (icon_) {
-                    icon_->setToolTip(tip_);
+                    icon_->setToolTip(XEmbedToolTip(tip_));
                 }
             }
         }
@@ -245,7 +261,7 @@ class TrayHost : public QObject {
                 icon_.get(), &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); });
             icon_->setIcon(image_);
-            icon_->setToolTip(tip_);
+            icon_->setToolTip(XEmbedToolTip(tip_));
             icon_->setContextMenu(MenuForQt());
         }
         return *icon_;

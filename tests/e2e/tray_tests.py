@@ -279,6 +279,7 @@ def check_tooltip(world, expected):
     world.tooltips = getattr(world, "tooltips", 0) + 1
     path = tray.save(f"tooltip-{world.tooltips}")
     ys = [c[1] for c in changed]
+    world.tooltip_rows = max(ys) - min(ys) + 1
     log(f"a tooltip is drawn (rows {min(ys)} to {max(ys)}); saved in {path}")
     tray.park_mouse()
     wait_for("the tooltip to go", lambda: not tooltip_drawn(), 15)
@@ -682,6 +683,62 @@ def test_host_restart(world):
     tray.wait_shows(icon_for_speed(7), 30)
     world.assert_running()
 
+def station_body(direction, peak_time, speed=7):
+    """A live-data body of this minute with the station's own texts in it, as bytes."""
+    now = time.localtime()
+    return (f"[Time]\r\nDate={time.strftime('%m/%d/%y', now)}\r\nTime={time.strftime('%H:%M', now)}\r\n"
+            f"[Wind]\r\nCurrent={speed}\r\nwind direction={direction}\r\n"
+            f"[Gust]\r\ncurrent={speed + 2}\r\nhigh={speed + 5}\r\ntime high={peak_time}\r\n").encode()
+
+
+def serve_body(world, name, body):
+    path = os.path.join(world.s.dir, name)
+    with open(path, "wb") as f:
+        f.write(body)
+    world.station.set(body_file=path)
+    world.station.await_polls(2)
+
+
+# Markup, ESC, a C1 control and a right-to-left override from the station: 63 bytes, so that the
+# tip is not cut. Shown: the markup as characters, the controls left out.
+HOSTILE_DIRECTION = "<h1>BIG</h1>\x1b\u202e\x85X"
+HOSTILE_PEAK_TIME = "<u>u</u>&lt;"
+HOSTILE_SHOWN = "<h1>BIG</h1>X at 7, Gust 9, Peak Gust: 12 at <u>u</u>&lt;"
+CONTROLS = re.compile("[\x00-\x1f\x7f-\x9f\u202a-\u202e\u2066-\u2069]|\\\\x1b|\\\\u202e")
+
+
+def test_station_markup(world):
+    """The station's texts are shown as plain text: markup as its characters, without ESC, C1
+    controls or a bidi override. SNI: the item's tooltip read back over D-Bus. XEmbed: Qt's
+    tooltip window is one line high, as for a plain reading, where a heading would be tall."""
+    world.start(speed=7)
+    world.tray.wait_shows(icon_for_speed(7), 30)
+    sni = world.args.host in SNI_HOSTS
+    if not sni:
+        serve_body(world, "plain.txt", station_body("WSW", "12:34"))
+        check_tooltip(world, None)
+        plain_rows = world.tooltip_rows
+    serve_body(world, "hostile.txt", station_body(HOSTILE_DIRECTION, HOSTILE_PEAK_TIME))
+    if sni:
+        try:
+            check_tooltip(world, re.escape(HOSTILE_SHOWN))
+        except Failure:
+            raise Failure(f"the item's tooltip reads {world.sni_tooltip()!r}, expected {HOSTILE_SHOWN!r}")
+        title = world.sni_property("Title").strip()
+        if CONTROLS.search(title):
+            raise Failure(f"the item's Title carries controls: {title!r}")
+    else:
+        check_tooltip(world, None)
+        log(f"tooltip {world.tooltip_rows} rows high, {plain_rows} for a plain reading")
+        if world.tooltip_rows != plain_rows:
+            raise Failure(f"the tooltip is {world.tooltip_rows} rows high, a plain one {plain_rows}: "
+                          "the station's markup was drawn")
+    scratch = os.path.join(world.s.env["XDG_CACHE_HOME"], "zephra", "windlog.ini")
+    if HOSTILE_DIRECTION.encode() not in open(scratch, "rb").read():
+        raise Failure("the scratch file does not hold the body as received")
+    world.assert_running()
+
+
 INVALID_ARGS = "org.freedesktop.DBus.Error.InvalidArgs"
 MENU_INTERFACE, ITEM_INTERFACE = "com.canonical.dbusmenu", "org.kde.StatusNotifierItem"
 PROPERTIES = "org.freedesktop.DBus.Properties"
@@ -1063,6 +1120,7 @@ TESTS = {
     "panel_sizes": test_panel_sizes,
     "host_restart": test_host_restart,
     "dbus_arguments": test_dbus_arguments,
+    "station_markup": test_station_markup,
     "options_ok": test_options_ok,
     "options_cancel": test_options_cancel,
     "options_listen": test_options_listen,
