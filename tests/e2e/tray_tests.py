@@ -13,6 +13,7 @@ import os
 import re
 import signal
 import struct
+import subprocess
 import sys
 import time
 import wave
@@ -1063,6 +1064,59 @@ def test_options_listen(world):
     wait_closed(world, OPTIONS)
 
 
+# Flips the name argv[1]/chosen.wav between the wave file and the FIFO beside it, for at most 30 s.
+SWAPPER = """
+import os, sys, time
+folder = sys.argv[1]
+chosen, next_ = os.path.join(folder, "chosen.wav"), os.path.join(folder, "next")
+end = time.monotonic() + 30
+fifo = False
+while time.monotonic() < end:
+    fifo = not fifo
+    try:
+        os.unlink(next_)
+    except FileNotFoundError:
+        pass
+    os.symlink("fifo" if fifo else "alert.wav", next_)
+    os.replace(next_, chosen)
+"""
+
+
+def test_sound_fifo(world):
+    """The chosen wave file is swapped for a FIFO, and back, while Listen plays it again and
+    again: no read of it waits for a writer, and Exit ends the applet within a second."""
+    s = world.s
+    folder = os.path.join(s.dir, "sounds")
+    os.makedirs(folder)
+    with open(os.path.join(world.args.icons, "..", "sounds", "ALARM.wav"), "rb") as f:
+        alarm = f.read()
+    with open(os.path.join(folder, "alert.wav"), "wb") as f:
+        f.write(alarm)
+    os.mkfifo(os.path.join(folder, "fifo"))
+    chosen = os.path.join(folder, "chosen.wav")
+    os.symlink("alert.wav", chosen)
+    write_settings(s, f'zephra-settings 1\nTypeOfSound = 1\nSoundFileToPlay = "{chosen}"\n')
+    world.start(screen=DIALOG_SCREEN, sound=True, speed=7)
+    world.tray.wait_shows(icon_for_speed(7), 30)
+    open_options(world)
+    swapper = s.spawn("swapper", [sys.executable, "-c", SWAPPER, folder])
+    s.run(["xdotool", "key", "--repeat", "200", "--delay", "10", "alt+l"], timeout=60)
+    s.stop(swapper)
+    keys(s, "Escape")
+    wait_closed(world, OPTIONS)
+    open_xembed_menu(world)
+    chosen_at = time.monotonic()
+    s.run(["xdotool", "key", "Up", "Return"])
+    try:
+        code = world.applet.popen.wait(5)
+    except subprocess.TimeoutExpired:
+        raise Failure("the applet still runs 5 s after Exit")
+    took = time.monotonic() - chosen_at
+    log(f"Exit ended the applet with code {code} after {took:.2f} s")
+    if code != 0 or took > 1.0:
+        raise Failure(f"Exit took {took:.2f} s and ended with code {code}")
+
+
 def test_about(world):
     """The about box with its icon; Esc closes it, and so does Enter. It is laid out at the same
     font height as the options dialog."""
@@ -1121,6 +1175,7 @@ TESTS = {
     "host_restart": test_host_restart,
     "dbus_arguments": test_dbus_arguments,
     "station_markup": test_station_markup,
+    "sound_fifo": test_sound_fifo,
     "options_ok": test_options_ok,
     "options_cancel": test_options_cancel,
     "options_listen": test_options_listen,
