@@ -82,11 +82,13 @@ QString TipText(const NotifyIconData& data) {
     return QString::fromStdString(ShownText(TipTextAsUtf8(std::string_view(data.tip, length))));
 }
 
-// Qt's XEmbed tooltip takes a text for rich text when a "<" before the first line break opens
-// a tag it knows, or an "&lt;" comes first, and a station's "<h1>" would be drawn as a heading.
-// Shown as rich text instead, the tip would be wrapped at a quarter of the screen. A word
-// joiner, which draws nothing, after each "<" and "&" keeps the text plain.
-QString XEmbedToolTip(const QString& tip) {
+// Qt's tooltips take a text for rich text when a "<" before the first line break opens a tag
+// they know, or an "&lt;" comes first, and a station's "<h1>" would be drawn as a heading: so
+// do Qt's XEmbed tray and Qt-based hosts of a StatusNotifierItem, which show its title so (lxqt-
+// panel). Shown as rich text instead, the tip would be wrapped at a quarter of the screen. A
+// word joiner, which draws nothing, after each "<" and "&" keeps the text plain for them and
+// changes nothing for hosts that show the title as the plain text it is.
+QString PlainForQt(const QString& tip) {
     QString plain;
     plain.reserve(tip.size() + tip.count(QLatin1Char('<')) + tip.count(QLatin1Char('&')));
     for (const QChar c : tip) {
@@ -216,9 +218,9 @@ class TrayHost : public QObject {
             const QString tip = TipText(data);
             if (tip != tip_) {
                 tip_ = tip;
-                item_.SetToolTip(tip_);
+                item_.SetToolTip(PlainForQt(tip_));
                 if (icon_) {
-                    icon_->setToolTip(XEmbedToolTip(tip_));
+                    icon_->setToolTip(PlainForQt(tip_));
                 }
             }
         }
@@ -261,7 +263,7 @@ class TrayHost : public QObject {
                 icon_.get(), &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); });
             icon_->setIcon(image_);
-            icon_->setToolTip(XEmbedToolTip(tip_));
+            icon_->setToolTip(PlainForQt(tip_));
             icon_->setContextMenu(MenuForQt());
         }
         return *icon_;

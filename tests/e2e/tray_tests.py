@@ -255,6 +255,12 @@ def check_tooltip(world, expected):
         )
         log(f"tooltip: {world.sni_tooltip()!r}")
         return
+    return hover_tooltip(world)
+
+
+def hover_tooltip(world):
+    """Hovers over the icon until the host draws a tooltip; answers its pixels, and keeps its
+    height in world.tooltip_rows."""
     tray, s = world.tray, world.s
     before = s.screenshot()
     x, y = tray.centre()
@@ -710,30 +716,30 @@ CONTROLS = re.compile("[\x00-\x1f\x7f-\x9f\u202a-\u202e\u2066-\u2069]|\\\\x1b|\\
 
 def test_station_markup(world):
     """The station's texts are shown as plain text: markup as its characters, without ESC, C1
-    controls or a bidi override. SNI: the item's tooltip read back over D-Bus. XEmbed: Qt's
-    tooltip window is one line high, as for a plain reading, where a heading would be tall."""
-    world.start(speed=7)
+    controls or a bidi override. On every host the tooltip of such a reading is one line high,
+    as for a plain reading, where a heading would be tall; a StatusNotifierItem's tooltip is
+    also read back over D-Bus. The screen is wide enough for the tip on one line."""
+    world.start(screen=(1000, 300), speed=7)
     world.tray.wait_shows(icon_for_speed(7), 30)
-    sni = world.args.host in SNI_HOSTS
-    if not sni:
-        serve_body(world, "plain.txt", station_body("WSW", "12:34"))
-        check_tooltip(world, None)
-        plain_rows = world.tooltip_rows
+    serve_body(world, "plain.txt", station_body("WSW", "12:34"))
+    hover_tooltip(world)
+    plain_rows = world.tooltip_rows
     serve_body(world, "hostile.txt", station_body(HOSTILE_DIRECTION, HOSTILE_PEAK_TIME))
-    if sni:
+    if world.args.host in SNI_HOSTS:
+        # As gdbus prints it: a word joiner after each < and &, which Qt-based hosts need.
+        shown = HOSTILE_SHOWN.replace("<", "<\\u2060").replace("&", "&\\u2060")
         try:
-            check_tooltip(world, re.escape(HOSTILE_SHOWN))
+            check_tooltip(world, re.escape(shown))
         except Failure:
-            raise Failure(f"the item's tooltip reads {world.sni_tooltip()!r}, expected {HOSTILE_SHOWN!r}")
+            raise Failure(f"the item's tooltip reads {world.sni_tooltip()!r}, expected {shown!r}")
         title = world.sni_property("Title").strip()
         if CONTROLS.search(title):
             raise Failure(f"the item's Title carries controls: {title!r}")
-    else:
-        check_tooltip(world, None)
-        log(f"tooltip {world.tooltip_rows} rows high, {plain_rows} for a plain reading")
-        if world.tooltip_rows != plain_rows:
-            raise Failure(f"the tooltip is {world.tooltip_rows} rows high, a plain one {plain_rows}: "
-                          "the station's markup was drawn")
+    hover_tooltip(world)
+    log(f"tooltip {world.tooltip_rows} rows high, {plain_rows} for a plain reading")
+    if world.tooltip_rows != plain_rows:
+        raise Failure(f"the tooltip is {world.tooltip_rows} rows high, a plain one {plain_rows}: "
+                      "the station's markup was drawn")
     scratch = os.path.join(world.s.env["XDG_CACHE_HOME"], "zephra", "windlog.ini")
     if HOSTILE_DIRECTION.encode() not in open(scratch, "rb").read():
         raise Failure("the scratch file does not hold the body as received")
