@@ -83,11 +83,10 @@ QString TipText(const NotifyIconData& data) {
 }
 
 // Qt's tooltips take a text for rich text when a "<" before the first line break opens a tag
-// they know, or an "&lt;" comes first, and a station's "<h1>" would be drawn as a heading: so
-// do Qt's XEmbed tray and Qt-based hosts of a StatusNotifierItem, which show its title so (lxqt-
-// panel). Shown as rich text instead, the tip would be wrapped at a quarter of the screen. A
-// word joiner, which draws nothing, after each "<" and "&" keeps the text plain for them and
-// changes nothing for hosts that show the title as the plain text it is.
+// they know, or an "&lt;" comes first, and so do hosts built on Qt with an item's title
+// (lxqt-panel): a station's "<h1>" would be drawn as a heading. Rich text of our own would be
+// wrapped at a quarter of the screen. A word joiner, which draws nothing, after each "<" and "&"
+// keeps the text plain; hosts that show the title as plain text draw nothing for it either.
 QString PlainForQt(const QString& tip) {
     QString plain;
     plain.reserve(tip.size() + tip.count(QLatin1Char('<')) + tip.count(QLatin1Char('&')));
