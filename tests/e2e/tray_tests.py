@@ -804,6 +804,59 @@ ITEM_CALLS = [
 ]
 
 
+def random_type(rng, depth=0):
+    """A random complete D-Bus type."""
+    kind = rng.choice("iusbydx" * 2 + ("avr{" if depth < 3 else ""))
+    if kind == "a":
+        return "a" + random_type(rng, depth + 1)
+    if kind == "r":
+        return "(" + "".join(random_type(rng, depth + 1) for _ in range(rng.randint(1, 4))) + ")"
+    if kind == "{":
+        return "a{" + rng.choice("isu") + random_type(rng, depth + 1) + "}"
+    return kind
+
+
+def random_value(rng, kind):
+    """A random value of the type kind."""
+    c = kind[0]
+    if c in "iu":
+        return rng.randint(-2**31, 2**31 - 1) if c == "i" else rng.randint(0, 2**32 - 1)
+    if c in "yb":
+        return rng.randint(0, 255) if c == "y" else rng.random() < 0.5
+    if c == "x":
+        return rng.randint(-2**63, 2**63 - 1)
+    if c == "d":
+        return rng.uniform(-1e9, 1e9)
+    if c == "s":
+        return rng.choice(["", "clicked", "label", "x" * rng.randint(1, 40)])
+    if c == "v":
+        inner = random_type(rng, 2)
+        return inner, random_value(rng, inner)
+    if kind.startswith("a{"):
+        key, value = kind[2], kind[3:-1]
+        return [(random_value(rng, key), random_value(rng, value)) for _ in range(rng.randint(0, 3))]
+    if c == "a":
+        return [random_value(rng, kind[1:]) for _ in range(rng.randint(0, 3))]
+    return tuple(random_value(rng, field) for field in dbus_wire.split_types(kind[1:-1]))
+
+
+def random_calls(count, seed):
+    """count calls of the declared methods with random arguments, none of them the declared."""
+    import random
+    rng = random.Random(seed)
+    declared = {(i, m): sig for calls in (MENU_CALLS, ITEM_CALLS) for i, m, sig, _, w in calls if w != INVALID_ARGS}
+    declared.update({(ITEM_INTERFACE, "Activate"): "ii", (ITEM_INTERFACE, "ContextMenu"): "ii"})
+    methods = sorted({(i, m) for calls in (MENU_CALLS, ITEM_CALLS) for i, m, _, _, _ in calls})
+    calls = []
+    while len(calls) < count:
+        interface, member = rng.choice(methods)
+        kinds = [random_type(rng) for _ in range(rng.randint(0, 4))]
+        signature = "".join(kinds)
+        if signature != declared.get((interface, member)):
+            calls.append((interface, member, signature, tuple(random_value(rng, k) for k in kinds)))
+    return calls
+
+
 def test_dbus_arguments(world):
     """Every method of the item and of its menu, called with arguments it does not declare, with
     none and with ids that name nothing: each call gets its answer, and the applet lives on and
@@ -827,8 +880,16 @@ def test_dbus_arguments(world):
             if not world.applet.alive():
                 raise Failure(f"{what} ended the applet (code {world.applet.popen.returncode}); "
                               f"before it: {wrong}")
+    # Then random arguments, as a fuzzer would send them: each gets InvalidArgs.
+    for n, (interface, member, signature, values) in enumerate(random_calls(300, seed=23)):
+        path = "/MenuBar" if interface == MENU_INTERFACE or (interface == PROPERTIES and n % 2) else item_path
+        answer = bus.call(service, path, interface, member, signature, *values)
+        if answer.kind != dbus_wire.ERROR or answer.error != INVALID_ARGS:
+            wrong.append(f"{path} {interface}.{member}({signature}): {answer}")
+        if not world.applet.alive():
+            raise Failure(f"{interface}.{member}({signature}) ended the applet")
     bus.close()
-    log(f"{len(ITEM_CALLS) + len(MENU_CALLS)} calls answered")
+    log(f"{len(ITEM_CALLS) + len(MENU_CALLS)} calls and 300 with random arguments answered")
     if wrong:
         raise Failure(f"{len(wrong)} calls answered wrongly:\n" + "\n".join(wrong))
     _, _, entries = world.sni_menu()
