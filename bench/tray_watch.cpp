@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     }
     XImage* first = Grab(display, x, y, w, h);
     if (first == nullptr) {
+        XCloseDisplay(display);
         return 2;
     }
     std::printf("ready\n");
@@ -66,10 +67,14 @@ int main(int argc, char** argv) {
             XDestroyImage(next);
             if (!unchanged) {
                 std::printf("%lld\n", at);
+                XDestroyImage(first);
+                XCloseDisplay(display);
                 return 0;
             }
         }
         nanosleep(&pause, nullptr);
     }
+    XDestroyImage(first);
+    XCloseDisplay(display);
     return 1;
 }
