@@ -121,7 +121,11 @@ void COptionsDialog::OnOK() {
         settings.PreconfiguredSound = m_PreconfiguredSound;
     }
     ApplyFlashSetting(records_, outputs_);
-    SaveSettings(records_);
+    // The new values hold for this run either way; that they will be gone at the next start
+    // must not go unsaid.
+    if (const SaveOutcome saved = SaveSettings(records_); !saved.saved) {
+        MessageBox("Could not save the settings: " + saved.reason);
+    }
     CDialog::OnOK();
 }
 

@@ -69,6 +69,9 @@ void SetCursorPosition(POINT point);
 void RefuseHttpConnections(bool refuse);
 // Empties the settings key.
 void ClearRegistry();
+// While set, opening the key for writing fails with this status, as a full disk or a key the
+// user may only read does; 0 lets writes through again. ClearRegistry() lets them through too.
+void FailRegistryWrites(std::int32_t status);
 // While set, ClaimOnlyInstance finds another copy holding the claim.
 void SetOtherCopyRunning(bool running);
 

@@ -304,6 +304,32 @@ TEST_F(OptionsDialogTest, OkStoresAppliesTheFlashAndSavesAllNine) {
     EXPECT_FALSE(records.state.flashing);
 }
 
+// A save that fails is said, in a message box the dialog owns; the new values hold for this
+// run and the dialog closes as after a save.
+TEST_F(OptionsDialogTest, OkWhenTheSaveFailsSaysSoAndKeepsTheNewValuesForThisRun) {
+    StoreNumber("FlashLimit", 22);
+    test::ResetPlatformDouble();
+    test::FailRegistryWrites(platform::kErrorAccessDenied);
+    const INT_PTR result = Open([](DialogDriver& d) {
+        d.Type(res::kIdcFlashLimit, "30");
+        d.PressEnter();
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(test::MessageBoxes(),
+              Strings{"Zephra: Could not save the settings: " +
+                      platform::DescribeRegistryFailure(platform::kErrorAccessDenied)});
+    const Strings events = test::Events();
+    EXPECT_NE(std::find_if(events.begin(), events.end(),
+                           [](const std::string& e) {
+                               return e.starts_with("dialog message Zephra: Could not save");
+                           }),
+              events.end())
+        << "the dialog owns the message";
+    EXPECT_EQ(records.settings.FlashLimit, 30);
+    test::FailRegistryWrites(platform::kErrorSuccess);
+    EXPECT_EQ(Stored("FlashLimit"), "dword 22");
+}
+
 TEST_F(OptionsDialogTest, OkWithASpeedBoxWithoutANumberStoresNothingAndStaysOpen) {
     Open([](DialogDriver& d) {
         d.Type(res::kIdcFlashLimit, "3");
