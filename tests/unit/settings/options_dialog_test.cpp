@@ -112,7 +112,7 @@ class OptionsDialogTest : public ::testing::Test {
 
     // Opens a dialog, runs the script in it, and answers DoModal's result.
     INT_PTR Open(std::function<void(DialogDriver&)> script) {
-        COptionsDialog dialog(records, outputs, browse);
+        COptionsDialog dialog(records, outputs, browse, unsaved);
         test::ScriptNextDialog(std::move(script));
         return dialog.DoModal();
     }
@@ -120,6 +120,7 @@ class OptionsDialogTest : public ::testing::Test {
     MonitorRecords records;
     RecordingOutputs outputs;
     BrowseMemory browse;
+    UnsavedSettings unsaved;
 };
 
 TEST_F(OptionsDialogTest, OpeningShowsTheStoredSettingsWithTheRangesAndLimits) {
@@ -326,8 +327,24 @@ TEST_F(OptionsDialogTest, OkWhenTheSaveFailsSaysSoAndKeepsTheNewValuesForThisRun
               events.end())
         << "the dialog owns the message";
     EXPECT_EQ(records.settings.FlashLimit, 30);
+
+    // Opened again, the dialog shows what is in effect, not the store it could not write.
+    Open([](DialogDriver& d) {
+        EXPECT_EQ(d.Text(res::kIdcFlashLimit), "30");
+        d.PressEscape();
+    });
+    EXPECT_EQ(records.settings.FlashLimit, 30);
     test::FailRegistryWrites(platform::kErrorSuccess);
     EXPECT_EQ(Stored("FlashLimit"), "dword 22");
+
+    // Once a save succeeds, the store is the settings again.
+    EXPECT_EQ(Open([](DialogDriver& d) { d.PressEnter(); }), IDOK);
+    EXPECT_EQ(Stored("FlashLimit"), "dword 30");
+    StoreNumber("FlashLimit", 24);
+    Open([](DialogDriver& d) {
+        EXPECT_EQ(d.Text(res::kIdcFlashLimit), "24");
+        d.PressEscape();
+    });
 }
 
 TEST_F(OptionsDialogTest, OkWithASpeedBoxWithoutANumberStoresNothingAndStaysOpen) {
