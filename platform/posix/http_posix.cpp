@@ -177,13 +177,9 @@ struct CHttpFile::Impl {
         }
         c.socket.Reset();
         c.socketRoute.clear();
-        if (!proxy) {
-            c.socket = http_net::Connect(c.resolver, target.host, target.port, c.wake.Get(),
-                                         connectDeadline);
-        } else {
-            c.socket = http_net::Connect(c.resolver, proxy->host, proxy->port, c.wake.Get(),
-                                         connectDeadline);
-        }
+        c.socket =
+            http_net::Connect(c.resolver, proxy ? proxy->host : target.host,
+                              proxy ? proxy->port : target.port, c.wake.Get(), connectDeadline);
         if (socks) {
             // socks5: the name looked up here; socks5h: by the proxy.
             const std::string host =
