@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/http.h"
 #include "poll_request.h"
@@ -66,6 +67,9 @@ int ExchangesWithAHangingNameServer(const std::filesystem::path& folder) {
     deadline.exchange = 100ms;
     CInternetSession session("Zephra", 1, kInternetOpenTypeDirect, deadline);
     auto connection = session.GetHttpConnection("station.zephra.test", 0);
+    // A first thread started and ended, so that a sanitizer's own helper thread, which comes
+    // with the first, is there before the count.
+    std::thread([] {}).join();
     const std::size_t threads = Entries("/proc/self/task");
     const std::size_t descriptors = Entries("/proc/self/fd");
     int timedOut = 0;
