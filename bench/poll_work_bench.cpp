@@ -56,7 +56,9 @@ std::int64_t NowForBody() {
 
 class RecordingOutputs : public zephra::AlertOutputs {
   public:
-    void ShowTrayIcon(int iconId) override { last_ += iconId; }
+    void ShowTrayIcon(int iconId, const zephra::StatusText& tip) override {
+        last_ += iconId + static_cast<int>(tip.Size());
+    }
     void StartFlashTimer() override { ++last_; }
     void StopFlashTimer() override { --last_; }
     void PlayAlertSound(const std::string& sound, std::uint32_t flags) override {
@@ -79,7 +81,7 @@ void BM_PollWork(benchmark::State& state) {
             zephra::MoveReadingAside(records.state);
         }
         zephra::EvaluateAlerts(records, outputs);
-        std::string tip = zephra::BuildStatusText(records.state);
+        zephra::StatusText tip = zephra::BuildStatusText(records.state);
         benchmark::DoNotOptimize(tip);
     }
     benchmark::DoNotOptimize(outputs.Last());
@@ -111,7 +113,7 @@ void BM_StatusText(benchmark::State& state) {
     zephra::WindState reading;
     zephra::ReadLiveDataText(Body(), reading);
     for (auto _ : state) {
-        std::string tip = zephra::BuildStatusText(reading);
+        zephra::StatusText tip = zephra::BuildStatusText(reading);
         benchmark::DoNotOptimize(tip);
     }
 }

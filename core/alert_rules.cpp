@@ -7,7 +7,7 @@ namespace zephra {
 namespace {
 
 void ShowSpeedIcon(const WindState& state, AlertOutputs& outputs) {
-    outputs.ShowTrayIcon(IconForSpeed(state.speed));
+    outputs.ShowTrayIcon(IconForSpeed(state.speed), BuildStatusText(state));
 }
 
 }  // namespace
@@ -50,12 +50,15 @@ void EvaluateAlerts(MonitorRecords& records, AlertOutputs& outputs) {
 
 void ToggleFlash(MonitorRecords& records, AlertOutputs& outputs) {
     RecordsLock lock(records.lock);
-    WindState& state = records.state;
+    ToggleFlash(records.state, outputs);
+}
+
+void ToggleFlash(WindState& state, AlertOutputs& outputs) {
     if (state.flashPhase) {
         ShowSpeedIcon(state, outputs);
         state.flashPhase = false;
     } else {
-        outputs.ShowTrayIcon(kBlankIcon);
+        outputs.ShowTrayIcon(kBlankIcon, BuildStatusText(state));
         state.flashPhase = true;
     }
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/monitor_state.h"
+#include "core/status_display.h"
 
 namespace zephra {
 
@@ -19,13 +20,15 @@ inline constexpr std::uint32_t kSoundResource = 0x00040004;
 inline constexpr std::uint32_t kBuiltInSoundFlags = kSoundResource | kSoundAsync;  // 0x40005
 inline constexpr std::uint32_t kWaveFileFlags = kSoundFilename | kSoundAsync;      // 0x20001
 
-// The three outputs of the rules. Implementations must return promptly and never wait for the
-// user-interface thread: the rules call them with the records' lock held, from any thread.
+// The three outputs of the rules. Implementations must return promptly, never wait for the
+// user-interface thread and never take the records' lock: the rules call them with it held,
+// from any thread, and hand them all they need.
 class AlertOutputs {
   public:
     virtual ~AlertOutputs() = default;
-    // Show an icon in the tray (a Modify of the tray icon, which also refreshes the tooltip).
-    virtual void ShowTrayIcon(int iconId) = 0;
+    // Show an icon in the tray with the tooltip built from the state at that moment (a Modify
+    // of the tray icon).
+    virtual void ShowTrayIcon(int iconId, const StatusText& tip) = 0;
     // FlashTimer on the main window, 1000 ms; starting it while it runs restarts its period.
     virtual void StartFlashTimer() = 0;
     virtual void StopFlashTimer() = 0;
@@ -38,6 +41,8 @@ void EvaluateAlerts(MonitorRecords& records, AlertOutputs& outputs);
 
 // Every FlashTimer tick. Takes the lock.
 void ToggleFlash(MonitorRecords& records, AlertOutputs& outputs);
+// The same; the caller holds the lock.
+void ToggleFlash(WindState& state, AlertOutputs& outputs);
 
 // After the options dialog stored new settings. Takes the lock.
 void ApplyFlashSetting(MonitorRecords& records, AlertOutputs& outputs);

@@ -1,5 +1,9 @@
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -99,7 +103,10 @@ bool OneOffsetAround(std::time_t when) {
 // mktime with the daylight-saving flag -1. In the hour repeated when daylight saving ends, the
 // C library's pick between the two instants depends on the conversions done before, so there
 // we take the later one, standard time, every time: a reading that may be current stays fresh.
-std::time_t LocalTime(const std::tm& fields) {
+// sureOffset is set when the wall clock names this instant only and one offset holds a day
+// either side of it.
+std::time_t FullLocalTime(const std::tm& fields, bool& sureOffset) {
+    sureOffset = false;
     std::tm chosen = fields;
     chosen.tm_isdst = -1;
     const std::time_t first = std::mktime(&chosen);
@@ -107,6 +114,7 @@ std::time_t LocalTime(const std::tm& fields) {
         return first;
     }
     if (OneOffsetAround(first)) {
+        sureOffset = true;
         return first;
     }
     std::tm other = fields;
@@ -116,6 +124,98 @@ std::time_t LocalTime(const std::tm& fields) {
                               other.tm_isdst >= 0 && other.tm_isdst != chosen.tm_isdst &&
                               SameWallClock(other, chosen);
     return repeatedHour && second > first ? second : first;
+}
+
+// The wall clock as seconds on the UTC scale; only for fields in their usual ranges.
+bool WallSeconds(const std::tm& fields, std::int64_t& wall) {
+    if (fields.tm_mon < 0 || fields.tm_mon > 11 || fields.tm_mday < 1 || fields.tm_mday > 31 ||
+        fields.tm_hour < 0 || fields.tm_hour > 23 || fields.tm_min < 0 || fields.tm_min > 59 ||
+        fields.tm_sec != 0) {
+        return false;
+    }
+    wall = DaysFromCivil(std::int64_t{fields.tm_year} + 1900, fields.tm_mon + 1, fields.tm_mday) *
+               86400 +
+           fields.tm_hour * 3600 + fields.tm_min * 60;
+    return true;
+}
+
+// The offset of the last conversion and the span of instants it is known to hold over: sampled
+// equal at both ends and at points between, none more than a day apart. A station's readings
+// come minutes apart, so the next one falls inside the span, or just beyond its end, and costs
+// one localtime instead of a mktime and three; in zones with a long history (Asia/Tokyo) glibc
+// walks the old rules in each of them. One sample on every conversion still notices a change
+// of the zone's offset there.
+class KnownOffset {
+  public:
+    std::time_t LocalTime(const std::tm& fields) {
+        // The zone as the process sets it: unset and set to nothing are different zones.
+        const char* zoneVariable = std::getenv("TZ");
+        std::string zone;
+        if (zoneVariable != nullptr) {
+            zone.push_back('=');
+            zone.append(zoneVariable);
+        }
+        std::int64_t wall = 0;
+        const bool plainFields = WallSeconds(fields, wall);
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            if (plainFields && known_ && zone == zone_) {
+                const std::int64_t when = wall - offset_;
+                if (const std::optional<std::time_t> known = Within(when)) {
+                    return *known;
+                }
+            }
+        }
+        bool sureOffset = false;
+        const std::time_t result = FullLocalTime(fields, sureOffset);
+        std::int64_t offset = 0;
+        const std::lock_guard<std::mutex> guard(lock_);
+        known_ = sureOffset && plainFields && OffsetAt(result, offset) && wall - offset == result;
+        if (known_) {
+            zone_ = zone;
+            offset_ = offset;
+            from_ = result - kDay;
+            to_ = result + kDay;
+        }
+        return result;
+    }
+
+  private:
+    static constexpr std::int64_t kDay = 86400;
+
+    // when, if a day either side of it lies in the span once the span has grown by one sample.
+    std::optional<std::time_t> Within(std::int64_t when) {
+        std::time_t sample = 0;
+        if (when - kDay >= from_ && when + kDay <= to_) {
+            sample = static_cast<std::time_t>(when);
+        } else if (when - kDay >= from_ && when <= to_) {
+            sample = static_cast<std::time_t>(when + kDay);
+        } else if (when + kDay <= to_ && when >= from_) {
+            sample = static_cast<std::time_t>(when - kDay);
+        } else {
+            return std::nullopt;
+        }
+        std::int64_t offset = 0;
+        if (!OffsetAt(sample, offset) || offset != offset_) {
+            known_ = false;
+            return std::nullopt;
+        }
+        from_ = std::min<std::int64_t>(from_, sample);
+        to_ = std::max<std::int64_t>(to_, sample);
+        return static_cast<std::time_t>(when);
+    }
+
+    std::mutex lock_;
+    bool known_ = false;
+    std::string zone_;
+    std::int64_t offset_ = 0;
+    std::int64_t from_ = 0;
+    std::int64_t to_ = 0;
+};
+
+std::time_t LocalTime(const std::tm& fields) {
+    static KnownOffset known;
+    return known.LocalTime(fields);
 }
 
 std::int64_t ReadingTimeOf(std::string_view date, std::string_view time) {

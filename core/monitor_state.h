@@ -48,16 +48,15 @@ inline constexpr std::size_t kMaxSettingText = 259;
 // TypeOfSound is left as it is, as the application object has always done.
 void AssignDefaultSettings(MonitorSettings& settings);
 
-// The two records and the one lock that serialises every access to them. The lock is
-// recursive because the alert rules issue their tray updates while holding it, and the tray
-// update takes it again to build the tooltip from the same state.
+// The two records and the one lock that serialises every access to them. An ordinary lock: no
+// one takes it twice, since the rules hand their outputs the icon and the tooltip they need.
 struct MonitorRecords {
-    std::recursive_mutex lock;
+    std::mutex lock;
     WindState state;
     MonitorSettings settings;
 };
 
-using RecordsLock = std::lock_guard<std::recursive_mutex>;
+using RecordsLock = std::lock_guard<std::mutex>;
 
 // The process-wide records. Everything else takes the records it works on as a parameter.
 MonitorRecords& TheRecords();

@@ -1,8 +1,8 @@
 #include "core/status_display.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
-#include <utility>
 
 #include "core/text_scan.h"
 
@@ -14,11 +14,8 @@ namespace {
 // falls wherever it falls, also inside a number or a word.
 class StatusTextBuilder {
   public:
-    StatusTextBuilder() { m_text.reserve(kMaxStatusText); }
-
     StatusTextBuilder& operator<<(std::string_view piece) {
-        const std::size_t room = kMaxStatusText - m_text.size();
-        m_text.append(piece.substr(0, room));
+        m_text.Append(piece);
         return *this;
     }
 
@@ -32,13 +29,21 @@ class StatusTextBuilder {
         return *this << ReadingTextView(buffer);
     }
 
-    std::string Take() { return std::move(m_text); }
+    StatusText Take() const { return m_text; }
 
   private:
-    std::string m_text;
+    StatusText m_text;
 };
 
 }  // namespace
+
+void StatusText::Append(std::string_view piece) {
+    const std::size_t room = kMaxStatusText - m_size;
+    const std::string_view kept = piece.substr(0, room);
+    std::copy_n(kept.data(), kept.size(), m_chars + m_size);
+    m_size += kept.size();
+    m_chars[m_size] = '\0';
+}
 
 int IconForSpeed(std::int32_t speed) {
     // Icons 128, 131 and 132 sit between the speed icons, hence three runs.
@@ -54,7 +59,7 @@ int IconForSpeed(std::int32_t speed) {
     return kNoReadingIcon;
 }
 
-std::string BuildStatusText(const WindState& state) {
+StatusText BuildStatusText(const WindState& state) {
     StatusTextBuilder text;
     if (state.speed > 0) {
         text << state.direction << " at " << state.speed << ", Gust " << state.gust;

@@ -1,8 +1,10 @@
 // What the tray shows for a state: the icon and the tooltip.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/monitor_state.h"
 
@@ -15,9 +17,29 @@ inline constexpr int kBlankIcon = 157;      // the off half of a flash
 // The tooltip holds 64 bytes with the zero.
 inline constexpr std::size_t kMaxStatusText = 63;
 
+// The tooltip's text: at most 63 characters, always with its zero, in the tooltip's 64 bytes.
+// Append is the one place that cuts a longer text, so whoever receives one copies it whole.
+class StatusText {
+  public:
+    // Appends what still fits and silently drops the rest.
+    void Append(std::string_view piece);
+
+    std::string_view View() const { return {m_chars, m_size}; }
+    const char* CStr() const { return m_chars; }
+    std::size_t Size() const { return m_size; }
+    operator std::string() const { return std::string(View()); }
+    friend bool operator==(const StatusText& text, std::string_view other) {
+        return text.View() == other;
+    }
+
+  private:
+    char m_chars[kMaxStatusText + 1] = {};
+    std::size_t m_size = 0;
+};
+
 int IconForSpeed(std::int32_t speed);
 
-// The one-line summary that the tray tooltip carries, at most 63 characters.
-std::string BuildStatusText(const WindState& state);
+// The one-line summary that the tray tooltip carries.
+StatusText BuildStatusText(const WindState& state);
 
 }  // namespace zephra

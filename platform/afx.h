@@ -102,7 +102,7 @@ namespace zephra::platform {
 // A window of the user-interface thread. It is never drawn: it exists to receive messages.
 class CWnd : public CCmdTarget, public TimerOwner {
   public:
-    CWnd();
+    CWnd();  // defined by the backend, which makes the window's Impl
     ~CWnd() override;
 
     // Any thread. False when the window does not exist (yet, or any more).
@@ -126,7 +126,36 @@ class CWnd : public CCmdTarget, public TimerOwner {
     // message map, and what neither handles to DefWindowProc. Shared by the backends.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
-    struct Impl;
+    // A window's part in the backend. Each backend derives its own from it and makes it in
+    // CWnd's constructor, the one member a backend defines; every other member is shared code
+    // that forwards here, so the shared code names no backend function and the link order of
+    // the two does not matter.
+    struct Impl {
+        explicit Impl(CWnd& window) : owner(window) {}
+        Impl(const Impl&) = delete;
+        Impl& operator=(const Impl&) = delete;
+        virtual ~Impl() = default;
+
+        // The window object is going away: destroy the window if it still exists.
+        virtual void Release() = 0;
+        // CreateEx: the title is set with SetTitle before WM_CREATE is sent.
+        virtual bool Create(const std::string& title, DWORD style, UINT resourceId) = 0;
+        virtual bool Exists() const = 0;
+        virtual bool Post(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+        virtual LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+        virtual LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+        virtual void SetTimer(unsigned id, unsigned elapseMs) = 0;
+        virtual void KillTimer(unsigned id) = 0;
+        virtual BOOL Show(int command) = 0;
+        virtual void Update() = 0;
+        virtual BOOL SetForeground() = 0;
+        virtual BOOL Destroy() = 0;
+
+        CWnd& owner;
+
+      protected:
+        void SetTitle(const std::string& title) { owner.title_ = title; }
+    };
     Impl& GetImpl() { return *impl_; }
 
   protected:

@@ -243,10 +243,4 @@ std::string SystemSoundFolder();
 // The drive and folder of a path, the separator at the end included ("" when it has none).
 std::string FolderOfPath(const std::string& path);
 
-// Backends: build the dialog from its template, owned by the owner window (null: none), attach
-// the controls, run OnInitDialog, and run the dialog until it ends. -1 when it cannot be built.
-INT_PTR RunModalDialog(CDialog& dialog, CWnd* owner);
-// Backends: run the file dialog; on IDOK its path has been set.
-INT_PTR RunFileDialog(CFileDialog& dialog);
-
 }  // namespace zephra::platform

@@ -81,7 +81,8 @@ class CHttpFile {
 
     // Lines "Name: value" separated by CR LF; the block ends at its end or at a zero byte. With
     // kHttpAddReqFlagAddIfNew a line whose name the request already carries is left out. An
-    // empty value is sent as an empty header. False when a line has no name.
+    // empty value is sent as an empty header. False when a line has no name or the system
+    // refused one; a refused line fails nothing else.
     bool AddRequestHeaders(std::string_view block, std::uint32_t flags);
     // Sends the request and receives the answer: afterwards the status is known and at most
     // kMaxBodyBytes of the body are held for Read.
@@ -90,6 +91,9 @@ class CHttpFile {
     bool QueryInfoStatusCode(std::uint32_t& status) const;
     // Copies at most maxBytes of the held body into buffer and returns how many it copied.
     std::size_t Read(void* buffer, std::size_t maxBytes);
+    // The same read without the copy: the next at most maxBytes of the held body, where the
+    // answer holds them. Valid until the request is sent again or closed.
+    std::string_view ReadHeld(std::size_t maxBytes);
     // Idempotent; the destructor closes too.
     void Close();
 

@@ -18,7 +18,8 @@ namespace zephra::platform {
 
 class CWnd;
 
-// The tooltip holds 63 characters and the zero.
+// The tooltip holds 63 characters and the zero. A tip is always zero-terminated within it: the
+// text is cut to that size where it is built, so the backends read it as it is.
 inline constexpr std::size_t kTrayTipSize = 64;
 
 // The window's handler of the callback message with WM_RBUTTONUP must do nothing but build the

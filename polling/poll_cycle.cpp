@@ -13,7 +13,9 @@ namespace zephra {
 namespace {
 
 constexpr std::chrono::milliseconds kWaitBeforeStatus{500};
-constexpr std::size_t kMostBytesRead = kReceiveBufferSize - 1;
+// The poll's one read: at most 8191 bytes, all that the HTTP layer keeps of a body.
+constexpr std::size_t kMostBytesRead = 8191;
+static_assert(kMostBytesRead == platform::kMaxBodyBytes);
 
 }  // namespace
 
@@ -56,19 +58,18 @@ void PollCycle::StartPoll() {
             if (!worker.done) {
                 return false;
             }
-            worker.thread.join();
+            worker.thread.Join();
             return true;
         });
         if (m_waiting > 0) {
             return;  // merged into the poll that waits for its turn
         }
         Worker& worker = m_workers.emplace_back();
-        try {
-            worker.thread = std::thread(&PollCycle::RunWorker, this, &worker);
+        error = worker.thread.Start([this, &worker] { RunWorker(&worker); });
+        if (error == 0) {
             ++m_waiting;
-        } catch (const std::system_error& failure) {
+        } else {
             m_workers.pop_back();
-            error = failure.code().value();
         }
     }
     if (error != 0) {
@@ -78,7 +79,7 @@ void PollCycle::StartPoll() {
 
 void PollCycle::RunWorker(Worker* self) {
     std::unique_lock lock(m_mutex);
-    // Two polls never run at once: the exchange, the buffer and the scratch file are one poll's.
+    // Two polls never run at once: the exchange, its body and the scratch file are one poll's.
     m_changed.wait(lock, [this] { return !m_polling || m_stopping; });
     --m_waiting;
     if (!m_stopping) {
@@ -125,20 +126,18 @@ void PollCycle::Exchange() {
         status = 0;
     }
     if (status == kStatusOk) {
-        m_receiveBuffer.fill(0);
-        const std::size_t length = m_currentRequest->Read(m_receiveBuffer.data(), kMostBytesRead);
-        StoreBody(length);
+        // Read in place: the body stays in the one buffer the answer was received into.
+        StoreBody(m_currentRequest->ReadHeld(kMostBytesRead));
     }
     m_currentRequest->Close();
 }
 
-void PollCycle::StoreBody(std::size_t length) {
-    if (m_receiveBuffer[0] == '\0' || length == 0) {
+void PollCycle::StoreBody(std::string_view body) {
+    if (body.empty() || body.front() == '\0') {
         RecordsLock lock(m_records.lock);
         MoveReadingAside(m_records.state);
         return;
     }
-    const std::string_view body(m_receiveBuffer.data(), length);
     // The copy on disk is for the user; the reading comes from the bytes this poll received, so
     // a failed write can never bring back an older poll's reading.
     ReplaceScratchFile(m_scratchFile, body);
@@ -173,7 +172,7 @@ void PollCycle::StopWorkers() {
         m_httpConnection->Close();
     }
     for (Worker& worker : workers) {
-        worker.thread.join();
+        worker.thread.Join();
     }
 }
 

@@ -23,7 +23,6 @@
 // The records, session, timers and alert outputs must outlive the PollCycle.
 #pragma once
 
-#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -31,11 +30,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "core/alert_rules.h"
 #include "core/monitor_state.h"
 #include "platform/http.h"
+#include "platform/threads.h"
 #include "platform/timers.h"
 
 namespace zephra {
@@ -50,7 +49,6 @@ inline constexpr std::uint32_t kPollRequestFlags = platform::kInternetFlagReload
                                                    platform::kInternetFlagNoAutoRedirect;
 static_assert(kPollRequestFlags == 0xA0200000);
 inline constexpr std::uint32_t kStatusOk = 200;
-inline constexpr std::size_t kReceiveBufferSize = 8192;  // one read keeps the last byte zero
 
 class PollCycle {
   public:
@@ -68,14 +66,14 @@ class PollCycle {
 
   private:
     struct Worker {
-        std::thread thread;
+        platform::WorkerThread thread;
         bool done = false;  // guarded by m_mutex
     };
 
     void RunWorker(Worker* self);
     void PollOnce();
     void Exchange();
-    void StoreBody(std::size_t length);
+    void StoreBody(std::string_view body);
     // Waits, unless shut-down begins first; false then.
     bool WaitUnlessStopping(std::chrono::milliseconds time);
     bool Stopping();
@@ -91,9 +89,8 @@ class PollCycle {
     const std::uint32_t m_pollInterval;
 
     std::unique_ptr<platform::CHttpConnection> m_httpConnection;
-    // Both belong to the one poll that runs.
+    // Belongs to the one poll that runs; it holds the body the poll reads in place.
     std::unique_ptr<platform::CHttpFile> m_currentRequest;
-    std::array<char, kReceiveBufferSize> m_receiveBuffer{};
 
     std::mutex m_mutex;
     std::condition_variable m_changed;  // a poll ended, or shut-down began

@@ -14,7 +14,9 @@ class FlashGate : public AlertOutputs {
   public:
     explicit FlashGate(AlertOutputs& outputs) : outputs_(outputs) {}
 
-    void ShowTrayIcon(int iconId) override { outputs_.ShowTrayIcon(iconId); }
+    void ShowTrayIcon(int iconId, const StatusText& tip) override {
+        outputs_.ShowTrayIcon(iconId, tip);
+    }
     void StartFlashTimer() override {
         running_ = true;
         outputs_.StartFlashTimer();
@@ -32,7 +34,7 @@ class FlashGate : public AlertOutputs {
     void OnTick(MonitorRecords& records) {
         RecordsLock lock(records.lock);
         if (running_) {
-            ToggleFlash(records, *this);
+            ToggleFlash(records.state, *this);
         }
     }
 

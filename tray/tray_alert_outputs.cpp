@@ -6,8 +6,8 @@
 
 namespace zephra {
 
-void TrayAlertOutputs::ShowTrayIcon(int iconId) {
-    UpdateTrayIcon(TrayAction::Modify, iconId);
+void TrayAlertOutputs::ShowTrayIcon(int iconId, const StatusText& tip) {
+    UpdateTrayIcon(TrayAction::Modify, iconId, tip);
 }
 
 void TrayAlertOutputs::StartFlashTimer() {

@@ -9,7 +9,7 @@ namespace zephra {
 
 class TrayAlertOutputs : public AlertOutputs {
   public:
-    void ShowTrayIcon(int iconId) override;
+    void ShowTrayIcon(int iconId, const StatusText& tip) override;
     void StartFlashTimer() override;
     void StopFlashTimer() override;
     void PlayAlertSound(const std::string& soundNameOrPath, std::uint32_t flags) override;

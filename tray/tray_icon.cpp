@@ -1,9 +1,7 @@
 #include "tray/tray_icon.h"
 
 #include <algorithm>
-#include <string>
 
-#include "core/status_display.h"
 #include "platform/tray.h"
 #include "tray/main_window.h"
 
@@ -14,6 +12,15 @@ void UpdateTrayIcon(TrayAction action, int iconId) {
 }
 
 void UpdateTrayIcon(MonitorRecords& records, TrayAction action, int iconId) {
+    StatusText tip;
+    {
+        RecordsLock guard(records.lock);
+        tip = BuildStatusText(records.state);
+    }
+    UpdateTrayIcon(action, iconId, tip);
+}
+
+void UpdateTrayIcon(TrayAction action, int iconId, const StatusText& tip) {
     platform::NotifyIconData data;
     data.window = MainWindow();
     data.id = kTrayIconId;
@@ -24,14 +31,9 @@ void UpdateTrayIcon(MonitorRecords& records, TrayAction action, int iconId) {
         data.flags = NIF_ICON | NIF_TIP;
     }
     data.iconResource = iconId;
-    std::string tip;
-    {
-        RecordsLock guard(records.lock);
-        tip = BuildStatusText(records.state);
-    }
-    const std::size_t length = std::min(tip.size(), platform::kTrayTipSize - 1);
-    std::copy_n(tip.begin(), length, data.tip);
-    data.tip[length] = '\0';
+    // The text was cut to the tooltip's size where it was built; its zero comes with it.
+    static_assert(kMaxStatusText < platform::kTrayTipSize);
+    std::copy_n(tip.CStr(), tip.Size() + 1, data.tip);
     platform::NotifyTrayIcon(static_cast<DWORD>(action), data);
 }
 

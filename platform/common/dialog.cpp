@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/message_box.h"
+#include "platform/common/dialog_runner.h"
 
 namespace zephra::platform {
 
@@ -73,12 +73,18 @@ std::vector<CDialog*>& RunningDialogs() {
     return running;
 }
 
+DialogRunner* registeredRunner = nullptr;
+
 std::string AppTitle() {
     CWinApp* app = AfxGetApp();
     return app != nullptr ? app->m_pszAppName : std::string("Zephra");
 }
 
 }  // namespace
+
+void RegisterDialogRunner(DialogRunner& runner) {
+    registeredRunner = &runner;
+}
 
 // ---- CDlgItem
 
@@ -141,8 +147,11 @@ INT_PTR CDialog::DoModal() {
     }
     lists_.clear();
     items_.clear();
+    if (registeredRunner == nullptr) {
+        return -1;
+    }
     RunningDialogs().push_back(this);
-    const INT_PTR result = RunModalDialog(*this, Owner());
+    const INT_PTR result = registeredRunner->RunModal(*this, Owner());
     std::erase(RunningDialogs(), this);
     controls_ = nullptr;
     return result;
@@ -289,8 +298,8 @@ int CDialog::MessageBox(const std::string& text, const char* caption, UINT /*typ
     const std::string title = caption != nullptr ? std::string(caption) : AppTitle();
     if (controls_ != nullptr) {
         controls_->ShowMessage(text, title);
-    } else {
-        MessageBoxOk(text, title);
+    } else if (registeredRunner != nullptr) {
+        registeredRunner->ShowMessage(text, title);
     }
     return IDOK;
 }
@@ -459,7 +468,7 @@ INT_PTR CFileDialog::DoModal() {
     if (!open_) {
         return IDCANCEL;  // the program only ever opens files
     }
-    return RunFileDialog(*this);
+    return registeredRunner != nullptr ? registeredRunner->RunFile(*this) : IDCANCEL;
 }
 
 }  // namespace zephra::platform

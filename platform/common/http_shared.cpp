@@ -73,16 +73,22 @@ bool HeldAnswer::Status(std::uint32_t& status) const {
     return true;
 }
 
-std::size_t HeldAnswer::Read(void* buffer, std::size_t maxBytes) {
+std::string_view HeldAnswer::ReadHeld(std::size_t maxBytes) {
     if (!answered_) {
         throw CInternetException(kErrorIncorrectHandleState, "the request has not been sent");
     }
     const std::size_t count = std::min(maxBytes, body_.size() - readPosition_);
-    if (count > 0) {
-        std::memcpy(buffer, body_.data() + readPosition_, count);
-    }
+    const std::string_view piece(body_.data() + readPosition_, count);
     readPosition_ += count;
-    return count;
+    return piece;
+}
+
+std::size_t HeldAnswer::Read(void* buffer, std::size_t maxBytes) {
+    const std::string_view piece = ReadHeld(maxBytes);
+    if (!piece.empty()) {
+        std::memcpy(buffer, piece.data(), piece.size());
+    }
+    return piece.size();
 }
 
 }  // namespace http_shared

@@ -31,8 +31,10 @@ class HeldAnswer {
 
     // False until an answer is held.
     bool Status(std::uint32_t& status) const;
-    // Copies the next at most maxBytes of the held body and returns how many it copied; raises
+    // The next at most maxBytes of the held body, in place; raises
     // CInternetException(kErrorIncorrectHandleState) while no answer is held.
+    std::string_view ReadHeld(std::size_t maxBytes);
+    // The same, copied into buffer; how many bytes it copied.
     std::size_t Read(void* buffer, std::size_t maxBytes);
 
   private:

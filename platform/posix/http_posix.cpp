@@ -319,6 +319,13 @@ std::size_t CHttpFile::Read(void* buffer, std::size_t maxBytes) {
     return m_impl->answer.Read(buffer, maxBytes);
 }
 
+std::string_view CHttpFile::ReadHeld(std::size_t maxBytes) {
+    if (m_impl->closed) {
+        ThrowClosed();
+    }
+    return m_impl->answer.ReadHeld(maxBytes);
+}
+
 void CHttpFile::Close() {
     if (m_impl) {
         m_impl->closed = true;

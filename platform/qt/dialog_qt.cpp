@@ -316,7 +316,7 @@ void DialogWindow::End(int result) {
 
 }  // namespace qt
 
-INT_PTR RunModalDialog(CDialog& dialog, CWnd* /*owner*/) {
+INT_PTR qt::QtDialogs::RunModal(CDialog& dialog, CWnd* /*owner*/) {
     const res::DialogTemplate* dialogTemplate = dialog.Template();
     if (dialogTemplate == nullptr ||
         qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr || !qt::OnUiThread()) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/dialog_runner.h"
 #include "platform/dialog.h"
 #include "resources/dialog_templates.h"
 
@@ -70,6 +71,16 @@ class DialogWindow : public QDialog, public DialogControls {
     bool ended_ = false;
     int result_ = IDCANCEL;
     bool shownOnce_ = false;
+};
+
+// The backend's dialogs as the shared code runs them, registered before main
+// (dialog_runner_qt.cpp). RunModal is in dialog_qt.cpp, RunFile in file_dialog_qt.cpp and
+// ShowMessage in message_box_qt.cpp.
+class QtDialogs final : public DialogRunner {
+  public:
+    INT_PTR RunModal(CDialog& dialog, CWnd* owner) override;
+    INT_PTR RunFile(CFileDialog& dialog) override;
+    void ShowMessage(const std::string& text, const std::string& caption) override;
 };
 
 }  // namespace zephra::platform::qt

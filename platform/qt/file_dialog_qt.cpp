@@ -44,7 +44,7 @@ QWidget* OwnerWidget(const CFileDialog& dialog) {
 
 }  // namespace
 
-INT_PTR RunFileDialog(CFileDialog& dialog) {
+INT_PTR qt::QtDialogs::RunFile(CFileDialog& dialog) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         return IDCANCEL;
     }

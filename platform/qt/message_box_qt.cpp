@@ -5,6 +5,7 @@
 
 #include "platform/afx.h"
 #include "platform/message_box.h"
+#include "platform/qt/dialog_qt.h"
 #include "platform/qt/qt_backend.h"
 
 namespace zephra::platform {
@@ -29,6 +30,10 @@ void MessageBoxOk(const std::string& text, const std::string& caption) {
         QMetaObject::invokeMethod(
             ui, [qText, qCaption] { ShowBox(qText, qCaption); }, Qt::BlockingQueuedConnection);
     }
+}
+
+void qt::QtDialogs::ShowMessage(const std::string& text, const std::string& caption) {
+    MessageBoxOk(text, caption);
 }
 
 void AfxMessageBox(const std::string& text) {

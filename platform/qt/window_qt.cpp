@@ -27,12 +27,12 @@ class MessageEvent : public QEvent {
 // A window timer must tick at least this far apart, as on Windows.
 constexpr unsigned kMinimumTimerMs = 10;
 
-}  // namespace
-
-struct CWnd::Impl : std::enable_shared_from_this<CWnd::Impl> {
+// The window's part: a receiver object for the posted messages and the timers.
+class QtWindow final : public CWnd::Impl, public std::enable_shared_from_this<QtWindow> {
+  public:
     class Receiver : public QObject {
       public:
-        explicit Receiver(Impl& impl) : impl_(impl) {}
+        explicit Receiver(QtWindow& impl) : impl_(impl) {}
         bool event(QEvent* event) override {
             if (event->type() == qt::kMessageEvent) {
                 auto* message = static_cast<MessageEvent*>(event);
@@ -47,11 +47,103 @@ struct CWnd::Impl : std::enable_shared_from_this<CWnd::Impl> {
         }
 
       private:
-        Impl& impl_;
+        QtWindow& impl_;
     };
 
-    explicit Impl(CWnd& window) : owner(window) {}
+    explicit QtWindow(CWnd& window) : Impl(window) {}
 
+    void Release() override {
+        if (Exists() && qt::OnUiThread()) {
+            Destroy();
+        }
+        alive = false;
+        receiver.reset();
+    }
+
+    bool Create(const std::string& title, DWORD /*style*/, UINT /*resourceId*/) override {
+        if (!qt::OnUiThread() || receiver) {
+            return false;
+        }
+        SetTitle(title);
+        receiver = std::make_unique<Receiver>(*this);
+        alive = true;
+        CREATESTRUCT createStruct{owner.GetWindowText().c_str(), 0};
+        if (Send(WM_CREATE, 0, reinterpret_cast<LPARAM>(&createStruct)) == -1) {
+            Destroy();
+            return false;
+        }
+        return true;
+    }
+
+    bool Exists() const override { return alive.load(); }
+
+    bool Post(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (!alive.load() || QCoreApplication::instance() == nullptr) {
+            return false;
+        }
+        QCoreApplication::postEvent(receiver.get(), new MessageEvent(message, wParam, lParam));
+        return true;
+    }
+
+    LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (!alive.load()) {
+            return 0;
+        }
+        return owner.WindowProc(message, wParam, lParam);
+    }
+
+    LRESULT Default(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) override {
+        // Nothing of the window is drawn or managed by the desktop: no message needs more.
+        return 0;
+    }
+
+    void SetTimer(unsigned id, unsigned elapseMs) override {
+        std::weak_ptr<QtWindow> target = weak_from_this();
+        TheUiQueue().Post([target, id, elapseMs] {
+            if (auto impl = target.lock()) {
+                impl->ApplySetTimer(id, elapseMs);
+            }
+        });
+    }
+
+    void KillTimer(unsigned id) override {
+        std::weak_ptr<QtWindow> target = weak_from_this();
+        TheUiQueue().Post([target, id] {
+            if (auto impl = target.lock()) {
+                impl->ApplyKillTimer(id);
+            }
+        });
+    }
+
+    BOOL Show(int /*command*/) override {
+        // Nothing of ours is ever put on the screen; the window exists for its messages only.
+        return FALSE;
+    }
+
+    void Update() override {}
+
+    BOOL SetForeground() override {
+        // Qt's menus take the focus themselves; there is no window of ours to raise.
+        return Exists() ? TRUE : FALSE;
+    }
+
+    BOOL Destroy() override {
+        if (!alive.load() || !qt::OnUiThread()) {
+            return FALSE;
+        }
+        while (!timers.empty()) {
+            ApplyKillTimer(timers.begin()->first);
+        }
+        alive = false;
+        QCoreApplication::removePostedEvents(receiver.get());
+        if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == &owner) {
+            // The main window's end is the message loop's end.
+            QCoreApplication::exit(0);
+        }
+        return TRUE;
+    }
+
+  private:
     void Deliver(UINT message, WPARAM wParam, LPARAM lParam) {
         if (alive.load()) {
             owner.WindowProc(message, wParam, lParam);
@@ -87,105 +179,13 @@ struct CWnd::Impl : std::enable_shared_from_this<CWnd::Impl> {
         }
     }
 
-    CWnd& owner;
     std::unique_ptr<Receiver> receiver;
     std::atomic<bool> alive{false};
     std::map<unsigned, int> timers;
 };
 
-CWnd::CWnd() : impl_(std::make_shared<Impl>(*this)) {}
+}  // namespace
 
-CWnd::~CWnd() {
-    if (IsWindow() && qt::OnUiThread()) {
-        DestroyWindow();
-    }
-    impl_->alive = false;
-    impl_->receiver.reset();
-}
-
-bool CWnd::CreateEx(const std::string& title, DWORD /*style*/, UINT /*resourceId*/) {
-    if (!qt::OnUiThread() || impl_->receiver) {
-        return false;
-    }
-    title_ = title;
-    impl_->receiver = std::make_unique<Impl::Receiver>(*impl_);
-    impl_->alive = true;
-    CREATESTRUCT createStruct{title_.c_str(), 0};
-    if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&createStruct)) == -1) {
-        DestroyWindow();
-        return false;
-    }
-    return true;
-}
-
-bool CWnd::IsWindow() const {
-    return impl_->alive.load();
-}
-
-bool CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!impl_->alive.load() || QCoreApplication::instance() == nullptr) {
-        return false;
-    }
-    QCoreApplication::postEvent(impl_->receiver.get(), new MessageEvent(message, wParam, lParam));
-    return true;
-}
-
-LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!impl_->alive.load()) {
-        return 0;
-    }
-    return WindowProc(message, wParam, lParam);
-}
-
-LRESULT CWnd::DefWindowProc(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {
-    // Nothing of the window is drawn or managed by the desktop: no message needs more.
-    return 0;
-}
-
-void CWnd::UpdateWindow() {}
-
-BOOL CWnd::SetForegroundWindow() {
-    // Qt's menus take the focus themselves; there is no window of ours to raise.
-    return IsWindow() ? TRUE : FALSE;
-}
-
-void CWnd::SetTimer(unsigned id, unsigned elapseMs) {
-    std::weak_ptr<Impl> target = impl_;
-    TheUiQueue().Post([target, id, elapseMs] {
-        if (auto impl = target.lock()) {
-            impl->ApplySetTimer(id, elapseMs);
-        }
-    });
-}
-
-void CWnd::KillTimer(unsigned id) {
-    std::weak_ptr<Impl> target = impl_;
-    TheUiQueue().Post([target, id] {
-        if (auto impl = target.lock()) {
-            impl->ApplyKillTimer(id);
-        }
-    });
-}
-
-BOOL CWnd::ShowWindow(int /*command*/) {
-    // Nothing of ours is ever put on the screen; the window exists for its messages only.
-    return FALSE;
-}
-
-BOOL CWnd::DestroyWindow() {
-    if (!impl_->alive.load() || !qt::OnUiThread()) {
-        return FALSE;
-    }
-    while (!impl_->timers.empty()) {
-        impl_->ApplyKillTimer(impl_->timers.begin()->first);
-    }
-    impl_->alive = false;
-    QCoreApplication::removePostedEvents(impl_->receiver.get());
-    if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == this) {
-        // The main window's end is the message loop's end.
-        QCoreApplication::exit(0);
-    }
-    return TRUE;
-}
+CWnd::CWnd() : impl_(std::make_shared<QtWindow>(*this)) {}
 
 }  // namespace zephra::platform

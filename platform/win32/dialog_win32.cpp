@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/dialog.h"  // with <commctrl.h>
+#include "platform/win32/system_function.h"
 #include "platform/win32/win32_backend.h"
 
 namespace zephra::platform {
@@ -130,7 +131,7 @@ class Win32DialogControls final : public DialogControls {
     int quiet_ = 0;
 };
 
-// What the dialog procedure needs across the run; lives on RunModalDialog's stack.
+// What the dialog procedure needs across the run; lives on RunModal's stack.
 struct ModalRun {
     CDialog& dialog;
     std::optional<Win32DialogControls> controls;
@@ -201,7 +202,10 @@ void InitSpinClass() {
         INITCOMMONCONTROLSEX classes{};
         classes.dwSize = sizeof classes;
         classes.dwICC = ICC_UPDOWN_CLASS;
-        return ::InitCommonControlsEx(&classes) != FALSE;
+        using InitFunction = decltype(&::InitCommonControlsEx);
+        const InitFunction init =
+            win32::SystemFunction<InitFunction>("comctl32.dll", "InitCommonControlsEx");
+        return init != nullptr && init(&classes) != FALSE;
     }();
     (void)done;
 }
@@ -220,7 +224,7 @@ HWND DialogHandleOf(const CDialog* dialog) {
 
 }  // namespace win32
 
-INT_PTR RunModalDialog(CDialog& dialog, CWnd* owner) {
+INT_PTR win32::Win32Dialogs::RunModal(CDialog& dialog, CWnd* owner) {
     const res::DialogTemplate* dialogTemplate = dialog.Template();
     if (dialogTemplate == nullptr) {
         return -1;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dialog.h"
+#include "platform/win32/system_function.h"
 #include "platform/win32/win32_backend.h"
 
 // After <windows.h>, which it needs.
@@ -26,7 +27,7 @@ std::string FilterPairs(const CFileDialog& dialog) {
 
 }  // namespace
 
-INT_PTR RunFileDialog(CFileDialog& dialog) {
+INT_PTR win32::Win32Dialogs::RunFile(CFileDialog& dialog) {
     // The common dialog's classic limit for a path; what the program stores fits in it.
     std::array<char, MAX_PATH> path{};
     dialog.InitialFileName().copy(path.data(), path.size() - 1);
@@ -43,7 +44,10 @@ INT_PTR RunFileDialog(CFileDialog& dialog) {
     record.lpstrDefExt =
         dialog.DefaultExtension().empty() ? nullptr : dialog.DefaultExtension().c_str();
     record.Flags = dialog.m_ofn.Flags | OFN_EXPLORER;
-    if (::GetOpenFileNameA(&record) == FALSE) {
+    using OpenFunction = decltype(&::GetOpenFileNameA);
+    static const OpenFunction open =
+        win32::SystemFunction<OpenFunction>("comdlg32.dll", "GetOpenFileNameA");
+    if (open == nullptr || open(&record) == FALSE) {
         return IDCANCEL;
     }
     dialog.SetPathName(path.data());

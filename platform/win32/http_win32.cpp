@@ -320,20 +320,22 @@ bool CHttpFile::AddRequestHeaders(std::string_view block, std::uint32_t flags) {
     const bool ifNew = (flags & kHttpAddReqFlagAddIfNew) != 0;
     const DWORD modifiers = ifNew ? HTTP_ADDREQ_FLAG_ADD_IF_NEW : HTTP_ADDREQ_FLAG_ADD;
     // One call per line: WinINet stops a block at its first line that fails, and a line left
-    // out because its name is already there fails.
-    return http_shared::ForEachHeaderLine(block, [&](const http_shared::HeaderLine& header) {
-        const std::string text(header.line);
-        if (!HttpAddRequestHeadersA(request, text.c_str(), static_cast<DWORD>(text.size()),
-                                    modifiers)) {
-            const DWORD error = GetLastError();
-            // Windows says the name is already there; Wine calls it an invalid header.
-            const bool present =
-                error == ERROR_HTTP_HEADER_ALREADY_EXISTS || error == ERROR_HTTP_INVALID_HEADER;
-            if (!(ifNew && present)) {
-                throw CInternetException(error, Describe("HttpAddRequestHeadersA", error));
+    // out because its name is already there fails. A line refused for another reason makes the
+    // answer false but fails nothing: the request goes out with the lines that were taken.
+    bool refused = false;
+    const bool named =
+        http_shared::ForEachHeaderLine(block, [&](const http_shared::HeaderLine& header) {
+            const std::string text(header.line);
+            if (!HttpAddRequestHeadersA(request, text.c_str(), static_cast<DWORD>(text.size()),
+                                        modifiers)) {
+                const DWORD error = GetLastError();
+                // Windows says the name is already there; Wine calls it an invalid header.
+                const bool present =
+                    error == ERROR_HTTP_HEADER_ALREADY_EXISTS || error == ERROR_HTTP_INVALID_HEADER;
+                refused = refused || !(ifNew && present);
             }
-        }
-    });
+        });
+    return named && !refused;
 }
 
 void CHttpFile::SendRequest() {
@@ -349,6 +351,13 @@ std::size_t CHttpFile::Read(void* buffer, std::size_t maxBytes) {
         ThrowClosed();
     }
     return m_impl->answer.Read(buffer, maxBytes);
+}
+
+std::string_view CHttpFile::ReadHeld(std::size_t maxBytes) {
+    if (!m_impl->request) {
+        ThrowClosed();
+    }
+    return m_impl->answer.ReadHeld(maxBytes);
 }
 
 void CHttpFile::Close() {

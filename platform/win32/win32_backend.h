@@ -2,10 +2,7 @@
 #pragma once
 
 #include "platform/afx.h"
-
-namespace zephra::platform {
-class CDialog;
-}  // namespace zephra::platform
+#include "platform/common/dialog_runner.h"
 
 namespace zephra::platform::win32 {
 
@@ -15,11 +12,29 @@ HWND HandleOf(const CWnd* window);
 // The message the shell broadcasts when a new taskbar has started.
 UINT TaskbarCreatedMessage();
 
+// The icon group's image for the tray at that size: the 16-pixel image with every pixel
+// repeated where the size is a whole multiple of 16, else the system's scaling of the nearest
+// image. Null when there is no such group. The caller destroys it.
+HICON LoadTrayImage(int iconResource, int width, int height);
+
+// Reads again whether the taskbar is dark, and shows the icon anew if that changed.
+void TaskbarColoursMayHaveChanged();
+
 // Puts the tray icon back after a new taskbar has started, as it was last shown.
 void AddTrayIconAgain();
 
 // The window of a running dialog, for the windows it owns (the file dialog); null when it is
 // not running.
 HWND DialogHandleOf(const CDialog* dialog);
+
+// The backend's dialogs as the shared code runs them, registered before main
+// (dialog_runner_win32.cpp). RunModal is in dialog_win32.cpp, RunFile in file_dialog_win32.cpp
+// and ShowMessage in message_box_win32.cpp.
+class Win32Dialogs final : public DialogRunner {
+  public:
+    INT_PTR RunModal(CDialog& dialog, CWnd* owner) override;
+    INT_PTR RunFile(CFileDialog& dialog) override;
+    void ShowMessage(const std::string& text, const std::string& caption) override;
+};
 
 }  // namespace zephra::platform::win32

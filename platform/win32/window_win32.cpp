@@ -30,22 +30,37 @@ bool RegisterFrameClass() {
     return registered;
 }
 
-}  // namespace
+// The window's part: its handle.
+class Win32Window final : public CWnd::Impl {
+  public:
+    explicit Win32Window(CWnd& window) : Impl(window) {}
 
-struct CWnd::Impl {
-    explicit Impl(CWnd& window) : owner(window) {}
-    CWnd& owner;
+    void Release() override;
+    bool Create(const std::string& title, DWORD style, UINT resourceId) override;
+    bool Exists() const override;
+    bool Post(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void SetTimer(unsigned id, unsigned elapseMs) override;
+    void KillTimer(unsigned id) override;
+    BOOL Show(int command) override;
+    void Update() override;
+    BOOL SetForeground() override;
+    BOOL Destroy() override;
+
     std::atomic<HWND> hwnd{nullptr};
 };
 
-namespace {
+Win32Window& WindowOf(CWnd& window) {
+    return static_cast<Win32Window&>(window.GetImpl());
+}
 
 LRESULT CALLBACK FrameProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
         auto* window = static_cast<CWnd*>(create->lpCreateParams);
         ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-        window->GetImpl().hwnd = hwnd;
+        WindowOf(*window).hwnd = hwnd;
     }
     auto* window = reinterpret_cast<CWnd*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (window == nullptr) {
@@ -61,6 +76,10 @@ LRESULT CALLBACK FrameProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         default:
             break;
     }
+    if (message == WM_SETTINGCHANGE) {
+        // Among others, the taskbar's light or dark colours ("ImmersiveColorSet").
+        win32::TaskbarColoursMayHaveChanged();
+    }
     if (message == win32::TaskbarCreatedMessage() && message != 0) {
         // The new taskbar may be waiting for our answer while a worker waits in the shell for
         // it: answer first, then add.
@@ -70,7 +89,7 @@ LRESULT CALLBACK FrameProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     const LRESULT result = window->WindowProc(message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-        window->GetImpl().hwnd = nullptr;
+        WindowOf(*window).hwnd = nullptr;
         if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == window) {
             // The main window's end is the message loop's end.
             ::PostQuitMessage(0);
@@ -84,7 +103,7 @@ LRESULT CALLBACK FrameProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 namespace win32 {
 
 HWND HandleOf(const CWnd* window) {
-    return window != nullptr ? const_cast<CWnd*>(window)->GetImpl().hwnd.load() : nullptr;
+    return window != nullptr ? WindowOf(*const_cast<CWnd*>(window)).hwnd.load() : nullptr;
 }
 
 UINT TaskbarCreatedMessage() {
@@ -94,85 +113,86 @@ UINT TaskbarCreatedMessage() {
 
 }  // namespace win32
 
-CWnd::CWnd() : impl_(std::make_shared<Impl>(*this)) {}
+CWnd::CWnd() : impl_(std::make_shared<Win32Window>(*this)) {}
 
-CWnd::~CWnd() {
-    if (HWND hwnd = impl_->hwnd.load(); hwnd != nullptr) {
-        ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-        impl_->hwnd = nullptr;
-        ::DestroyWindow(hwnd);
+void Win32Window::Release() {
+    if (HWND handle = hwnd.load(); handle != nullptr) {
+        ::SetWindowLongPtrA(handle, GWLP_USERDATA, 0);
+        hwnd = nullptr;
+        ::DestroyWindow(handle);
     }
 }
 
-bool CWnd::CreateEx(const std::string& title, DWORD style, UINT resourceId) {
-    if (impl_->hwnd.load() != nullptr || !RegisterFrameClass()) {
+bool Win32Window::Create(const std::string& title, DWORD style, UINT resourceId) {
+    if (hwnd.load() != nullptr || !RegisterFrameClass()) {
         return false;
     }
-    title_ = title;
+    SetTitle(title);
     win32::TaskbarCreatedMessage();
     HINSTANCE instance = ::GetModuleHandleA(nullptr);
     HMENU menu = resourceId != 0 ? ::LoadMenuA(instance, MAKEINTRESOURCEA(resourceId)) : nullptr;
     // Without WS_VISIBLE: the window is never shown.
-    HWND hwnd = ::CreateWindowExA(
-        0, kWindowClass, title_.c_str(), style & ~static_cast<DWORD>(WS_VISIBLE), CW_USEDEFAULT,
-        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, menu, instance, this);
-    if (hwnd == nullptr) {
+    HWND created =
+        ::CreateWindowExA(0, kWindowClass, owner.GetWindowText().c_str(),
+                          style & ~static_cast<DWORD>(WS_VISIBLE), CW_USEDEFAULT, CW_USEDEFAULT,
+                          CW_USEDEFAULT, CW_USEDEFAULT, nullptr, menu, instance, &owner);
+    if (created == nullptr) {
         if (menu != nullptr) {
             ::DestroyMenu(menu);
         }
-        impl_->hwnd = nullptr;
+        hwnd = nullptr;
         return false;
     }
     return true;
 }
 
-bool CWnd::IsWindow() const {
-    HWND hwnd = impl_->hwnd.load();
-    return hwnd != nullptr && ::IsWindow(hwnd) != FALSE;
+bool Win32Window::Exists() const {
+    HWND handle = hwnd.load();
+    return handle != nullptr && ::IsWindow(handle) != FALSE;
 }
 
-bool CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND hwnd = impl_->hwnd.load();
-    return hwnd != nullptr && ::PostMessageA(hwnd, message, wParam, lParam) != FALSE;
+bool Win32Window::Post(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND handle = hwnd.load();
+    return handle != nullptr && ::PostMessageA(handle, message, wParam, lParam) != FALSE;
 }
 
-LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND hwnd = impl_->hwnd.load();
-    return hwnd != nullptr ? ::SendMessageA(hwnd, message, wParam, lParam) : 0;
+LRESULT Win32Window::Send(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND handle = hwnd.load();
+    return handle != nullptr ? ::SendMessageA(handle, message, wParam, lParam) : 0;
 }
 
-LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND hwnd = impl_->hwnd.load();
-    return hwnd != nullptr ? ::DefWindowProcA(hwnd, message, wParam, lParam) : 0;
+LRESULT Win32Window::Default(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND handle = hwnd.load();
+    return handle != nullptr ? ::DefWindowProcA(handle, message, wParam, lParam) : 0;
 }
 
-void CWnd::SetTimer(unsigned id, unsigned elapseMs) {
-    PostMessage(kSetTimerMessage, id, static_cast<LPARAM>(elapseMs));
+void Win32Window::SetTimer(unsigned id, unsigned elapseMs) {
+    Post(kSetTimerMessage, id, static_cast<LPARAM>(elapseMs));
 }
 
-void CWnd::KillTimer(unsigned id) {
-    PostMessage(kKillTimerMessage, id, 0);
+void Win32Window::KillTimer(unsigned id) {
+    Post(kKillTimerMessage, id, 0);
 }
 
-BOOL CWnd::ShowWindow(int command) {
-    HWND hwnd = impl_->hwnd.load();
-    return hwnd != nullptr ? ::ShowWindow(hwnd, command) : FALSE;
+BOOL Win32Window::Show(int command) {
+    HWND handle = hwnd.load();
+    return handle != nullptr ? ::ShowWindow(handle, command) : FALSE;
 }
 
-void CWnd::UpdateWindow() {
-    if (HWND hwnd = impl_->hwnd.load(); hwnd != nullptr) {
-        ::UpdateWindow(hwnd);
+void Win32Window::Update() {
+    if (HWND handle = hwnd.load(); handle != nullptr) {
+        ::UpdateWindow(handle);
     }
 }
 
-BOOL CWnd::SetForegroundWindow() {
-    HWND hwnd = impl_->hwnd.load();
-    return hwnd != nullptr ? ::SetForegroundWindow(hwnd) : FALSE;
+BOOL Win32Window::SetForeground() {
+    HWND handle = hwnd.load();
+    return handle != nullptr ? ::SetForegroundWindow(handle) : FALSE;
 }
 
-BOOL CWnd::DestroyWindow() {
-    HWND hwnd = impl_->hwnd.load();
-    return hwnd != nullptr ? ::DestroyWindow(hwnd) : FALSE;
+BOOL Win32Window::Destroy() {
+    HWND handle = hwnd.load();
+    return handle != nullptr ? ::DestroyWindow(handle) : FALSE;
 }
 
 }  // namespace zephra::platform

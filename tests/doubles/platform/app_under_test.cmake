@@ -10,7 +10,6 @@ function(zephra_add_app_test target)
   configure_file(${PROJECT_SOURCE_DIR}/app/build_config.cpp.in ${config} @ONLY)
   add_executable(${target} ${arg_SOURCES} ${config})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-  # The double last: everything above it calls into it.
   target_link_libraries(${target} PRIVATE zephra_app zephra_tray zephra_polling
                                           zephra_options_dialog zephra_settings
                                           zephra_core zephra_resources zephra_platform_double

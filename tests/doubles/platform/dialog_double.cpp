@@ -201,11 +201,7 @@ void DialogDriver::End(int result) {
     }
 }
 
-}  // namespace zephra::test
-
-namespace zephra::platform {
-
-INT_PTR RunModalDialog(CDialog& dialog, CWnd* owner) {
+INT_PTR detail::DoubleDialogs::RunModal(platform::CDialog& dialog, platform::CWnd* owner) {
     test::DialogDriver driver(dialog);
     const std::string name = "dialog " + std::to_string(driver.TemplateId());
     test::detail::Record(name + " open" + (owner != nullptr ? " owned" : ""));
@@ -234,7 +230,7 @@ INT_PTR RunModalDialog(CDialog& dialog, CWnd* owner) {
     return result;
 }
 
-INT_PTR RunFileDialog(CFileDialog& dialog) {
+INT_PTR detail::DoubleDialogs::RunFile(platform::CFileDialog& dialog) {
     auto& scripts = test::Scripts();
     scripts.fileCalls.push_back(
         {dialog.m_ofn.lpstrInitialDir != nullptr ? dialog.m_ofn.lpstrInitialDir : "",
@@ -251,6 +247,10 @@ INT_PTR RunFileDialog(CFileDialog& dialog) {
     dialog.SetPathName(*answer);
     return IDOK;
 }
+
+}  // namespace zephra::test
+
+namespace zephra::platform {
 
 std::string SystemSoundFolder() {
     return "<sound folder>";

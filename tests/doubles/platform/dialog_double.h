@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/dialog_runner.h"
 #include "platform/dialog.h"
 
 namespace zephra::test {
@@ -86,5 +87,18 @@ std::vector<FileDialogCall> FileDialogCalls();
 
 // Forgets the scripts, answers and calls (ResetPlatformDouble does too).
 void ResetDialogDouble();
+
+namespace detail {
+
+// The double's dialogs as the shared code runs them, registered before main
+// (dialog_runner_double.cpp). ShowMessage is in services_double.cpp.
+class DoubleDialogs final : public platform::DialogRunner {
+  public:
+    INT_PTR RunModal(platform::CDialog& dialog, platform::CWnd* owner) override;
+    INT_PTR RunFile(platform::CFileDialog& dialog) override;
+    void ShowMessage(const std::string& text, const std::string& caption) override;
+};
+
+}  // namespace detail
 
 }  // namespace zephra::test

@@ -15,8 +15,10 @@
 
 namespace zephra::test::detail {
 
+struct DoubleWindow;
+
 struct PostedMessage {
-    std::weak_ptr<platform::CWnd::Impl> window;
+    std::weak_ptr<DoubleWindow> window;
     UINT message;
     WPARAM wParam;
     LPARAM lParam;

@@ -32,6 +32,10 @@ std::size_t CHttpFile::Read(void* /*buffer*/, std::size_t /*maxBytes*/) {
     return 0;
 }
 
+std::string_view CHttpFile::ReadHeld(std::size_t /*maxBytes*/) {
+    return {};
+}
+
 void CHttpFile::Close() {}
 
 struct CHttpConnection::Impl {

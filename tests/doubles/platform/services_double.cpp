@@ -1,6 +1,7 @@
 // The tray, menus, message boxes, shell, sound and files of the double: recorded, never shown.
 #include <filesystem>
 
+#include "dialog_double.h"
 #include "double_state.h"
 #include "platform/instance.h"
 #include "platform/menu.h"
@@ -82,6 +83,15 @@ void AfxMessageBox(const std::string& text) {
     const CWinApp* app = AfxGetApp();
     MessageBoxOk(text, app != nullptr ? app->m_pszAppName : std::string("Zephra"));
 }
+
+}  // namespace zephra::platform
+
+void zephra::test::detail::DoubleDialogs::ShowMessage(const std::string& text,
+                                                      const std::string& caption) {
+    platform::MessageBoxOk(text, caption);
+}
+
+namespace zephra::platform {
 
 void OpenUrlInBrowser(const std::string& url) {
     std::lock_guard lock(State().mutex);

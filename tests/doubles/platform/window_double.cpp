@@ -4,21 +4,11 @@
 #include "double_state.h"
 #include "platform/afx.h"
 
-namespace zephra::platform {
+namespace zephra::test::detail {
 
-using test::detail::Record;
-using test::detail::RecordLocked;
-using test::detail::State;
-
-struct CWnd::Impl {
-    explicit Impl(CWnd& window) : owner(window) {}
-
-    CWnd& owner;
-    // Guarded by State().mutex: the poll's worker sets and kills timers.
-    bool alive = false;
-    bool visible = false;
-    std::set<unsigned> timers;
-};
+using platform::AfxGetApp;
+using platform::CWinApp;
+using platform::CWnd;
 
 namespace {
 
@@ -28,122 +18,138 @@ std::string Number(std::uintmax_t value) {
 
 }  // namespace
 
-CWnd::CWnd() : impl_(std::make_shared<Impl>(*this)) {}
+struct DoubleWindow final : CWnd::Impl, std::enable_shared_from_this<DoubleWindow> {
+    explicit DoubleWindow(CWnd& window) : Impl(window) {}
 
-CWnd::~CWnd() {
-    if (IsWindow()) {
-        DestroyWindow();
+    void Release() override {
+        if (Exists()) {
+            Destroy();
+        }
     }
-}
 
-bool CWnd::CreateEx(const std::string& title, DWORD style, UINT /*resourceId*/) {
-    {
-        std::lock_guard lock(State().mutex);
-        if (impl_->alive) {
+    bool Create(const std::string& title, DWORD style, UINT /*resourceId*/) override {
+        {
+            std::lock_guard lock(State().mutex);
+            if (alive) {
+                return false;
+            }
+            alive = true;
+            SetTitle(title);
+            RecordLocked(State(), "create " + title + " style " + Number(style));
+        }
+        CREATESTRUCT createStruct{};
+        createStruct.lpszName = owner.GetWindowText().c_str();
+        createStruct.style = static_cast<decltype(createStruct.style)>(style);
+        if (Send(WM_CREATE, 0, reinterpret_cast<LPARAM>(&createStruct)) == -1) {
+            Destroy();
             return false;
         }
-        impl_->alive = true;
-        title_ = title;
-        RecordLocked(State(), "create " + title + " style " + Number(style));
+        return true;
     }
-    CREATESTRUCT createStruct{};
-    createStruct.lpszName = title_.c_str();
-    createStruct.style = static_cast<decltype(createStruct.style)>(style);
-    if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&createStruct)) == -1) {
-        DestroyWindow();
-        return false;
+
+    bool Exists() const override {
+        std::lock_guard lock(State().mutex);
+        return alive;
     }
-    return true;
-}
 
-bool CWnd::IsWindow() const {
-    std::lock_guard lock(State().mutex);
-    return impl_->alive;
-}
-
-bool CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    std::lock_guard lock(State().mutex);
-    if (!impl_->alive) {
-        return false;
+    bool Post(UINT message, WPARAM wParam, LPARAM lParam) override {
+        std::lock_guard lock(State().mutex);
+        if (!alive) {
+            return false;
+        }
+        State().posted.push_back({weak_from_this(), message, wParam, lParam});
+        RecordLocked(State(), "post " + Number(message) + " " + Number(wParam));
+        return true;
     }
-    State().posted.push_back({impl_, message, wParam, lParam});
-    RecordLocked(State(), "post " + Number(message) + " " + Number(wParam));
-    return true;
-}
 
-LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!IsWindow()) {
+    LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (!Exists()) {
+            return 0;
+        }
+        return owner.WindowProc(message, wParam, lParam);
+    }
+
+    LRESULT Default(UINT message, WPARAM wParam, LPARAM /*lParam*/) override {
+        Record("default " + Number(message) + " " + Number(wParam));
         return 0;
     }
-    return WindowProc(message, wParam, lParam);
-}
 
-LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
-    Record("default " + Number(message) + " " + Number(wParam));
-    return 0;
-}
-
-void CWnd::SetTimer(unsigned id, unsigned elapseMs) {
-    std::lock_guard lock(State().mutex);
-    if (impl_->alive) {
-        impl_->timers.insert(id);
-        RecordLocked(State(), "set timer " + Number(id) + " " + Number(elapseMs));
-    }
-}
-
-void CWnd::KillTimer(unsigned id) {
-    std::lock_guard lock(State().mutex);
-    impl_->timers.erase(id);
-    RecordLocked(State(), "kill timer " + Number(id));
-}
-
-BOOL CWnd::ShowWindow(int command) {
-    std::lock_guard lock(State().mutex);
-    const bool wasVisible = impl_->visible;
-    impl_->visible = command != SW_HIDE;
-    RecordLocked(State(), "show " + std::to_string(command));
-    return wasVisible ? TRUE : FALSE;
-}
-
-void CWnd::UpdateWindow() {
-    Record("update window");
-}
-
-BOOL CWnd::SetForegroundWindow() {
-    Record("foreground");
-    return IsWindow() ? TRUE : FALSE;
-}
-
-BOOL CWnd::DestroyWindow() {
-    {
+    void SetTimer(unsigned id, unsigned elapseMs) override {
         std::lock_guard lock(State().mutex);
-        if (!impl_->alive) {
-            return FALSE;
+        if (alive) {
+            timers.insert(id);
+            RecordLocked(State(), "set timer " + Number(id) + " " + Number(elapseMs));
         }
-        impl_->alive = false;
-        impl_->visible = false;
-        impl_->timers.clear();
-        std::erase_if(State().posted, [this](const test::detail::PostedMessage& posted) {
-            return posted.window.lock() == impl_;
-        });
-        RecordLocked(State(), "destroy " + title_);
     }
-    if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == this) {
-        // The main window's end is the message loop's end.
-        Record("message loop ends");
+
+    void KillTimer(unsigned id) override {
+        std::lock_guard lock(State().mutex);
+        timers.erase(id);
+        RecordLocked(State(), "kill timer " + Number(id));
     }
-    return TRUE;
+
+    BOOL Show(int command) override {
+        std::lock_guard lock(State().mutex);
+        const bool wasVisible = visible;
+        visible = command != SW_HIDE;
+        RecordLocked(State(), "show " + std::to_string(command));
+        return wasVisible ? TRUE : FALSE;
+    }
+
+    void Update() override { Record("update window"); }
+
+    BOOL SetForeground() override {
+        Record("foreground");
+        return Exists() ? TRUE : FALSE;
+    }
+
+    BOOL Destroy() override {
+        {
+            std::lock_guard lock(State().mutex);
+            if (!alive) {
+                return FALSE;
+            }
+            alive = false;
+            visible = false;
+            timers.clear();
+            std::erase_if(State().posted, [this](const PostedMessage& posted) {
+                return posted.window.lock().get() == this;
+            });
+            RecordLocked(State(), "destroy " + owner.GetWindowText());
+        }
+        if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == &owner) {
+            // The main window's end is the message loop's end.
+            Record("message loop ends");
+        }
+        return TRUE;
+    }
+
+    // Guarded by State().mutex: the poll's worker sets and kills timers.
+    bool alive = false;
+    bool visible = false;
+    std::set<unsigned> timers;
+};
+
+DoubleWindow& WindowOf(CWnd& window) {
+    return static_cast<DoubleWindow&>(window.GetImpl());
 }
+
+}  // namespace zephra::test::detail
+
+namespace zephra::platform {
+
+CWnd::CWnd() : impl_(std::make_shared<test::detail::DoubleWindow>(*this)) {}
 
 }  // namespace zephra::platform
 
 namespace zephra::test {
 
 using detail::State;
+using detail::WindowOf;
 
 void Pump() {
     for (;;) {
-        std::shared_ptr<platform::CWnd::Impl> window;
+        std::shared_ptr<detail::DoubleWindow> window;
         detail::PostedMessage message{};
         {
             std::lock_guard lock(State().mutex);
@@ -163,7 +169,7 @@ void Pump() {
 
 bool TimerSet(platform::CWnd& window, unsigned id) {
     std::lock_guard lock(State().mutex);
-    return window.GetImpl().alive && window.GetImpl().timers.contains(id);
+    return WindowOf(window).alive && WindowOf(window).timers.contains(id);
 }
 
 bool FireTimer(platform::CWnd& window, unsigned id) {
@@ -176,7 +182,7 @@ bool FireTimer(platform::CWnd& window, unsigned id) {
 
 bool ShownOnScreen(platform::CWnd& window) {
     std::lock_guard lock(State().mutex);
-    return window.GetImpl().visible;
+    return WindowOf(window).visible;
 }
 
 }  // namespace zephra::test

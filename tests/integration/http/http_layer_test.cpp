@@ -1,4 +1,5 @@
-// The Linux HTTP layer against the station simulator on loopback.
+// The Linux HTTP layer against the station simulator on loopback: the contract suite's station,
+// and what only this backend can show.
 #include <gtest/gtest.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -9,169 +10,60 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <thread>
 
-#include "contract_checks.h"
+#include "http_contract.h"
 #include "platform/http.h"
 #include "poll_request.h"
 #include "station_process.h"
+
+namespace zephra::test {
+
+// A station of the test's own, started with a control file in a folder of its own.
+class LinuxStation : public ContractStation {
+  public:
+    std::uint16_t Port() const override { return m_station.Port(); }
+    void Behave(const std::string& lines) override {
+        std::ofstream(m_control, std::ios::binary | std::ios::trunc) << lines;
+    }
+    std::string BodyFile(const std::string& bytes) override {
+        const auto file = m_folder.Path() / "body.txt";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        return "body-file=" + file.string() + "\n";
+    }
+    std::vector<LoggedRequest> Requests() const override { return m_station.Requests(); }
+
+  private:
+    TempFolder m_folder;
+    std::filesystem::path m_control = m_folder.Path() / "control";  // none yet: as it normally does
+    StationProcess m_station{m_folder.Path(), {"--control-file", m_control.string()}};
+};
+
+std::unique_ptr<ContractStation> StartContractStation() {
+    UseNoProxy();
+    return std::make_unique<LinuxStation>();
+}
+
+// The empty agent goes as it is, and no cache on the way may answer for the station.
+const std::vector<std::string> kPollLines = {"User-Agent:", "Cache-Control: no-cache",
+                                             "Pragma: no-cache"};
+const std::uint32_t kResetError = platform::kErrorConnectionReset;
+const platform::InternetTimeouts kFailureDeadline{std::chrono::milliseconds(500),
+                                                  std::chrono::milliseconds(700)};
+const std::chrono::milliseconds kFailuresEndWithin{3000};
+
+}  // namespace zephra::test
 
 namespace zephra::platform {
 namespace {
 
 using namespace std::chrono_literals;
-using test::StationProcess;
-
+using test::HttpLayer;
 using test::kPollFlags;
-using test::PollRequest;
-
-class HttpLayer : public ::testing::Test {
-  protected:
-    void SetUp() override { test::UseNoProxy(); }
-
-    test::TempFolder m_folder;
-    CInternetSession m_session{"Zephra"};
-};
-
-bool HasLine(const test::LoggedRequest& request, const std::string& line) {
-    return std::find(request.headerLines.begin(), request.headerLines.end(), line) !=
-           request.headerLines.end();
-}
-
-// Add-if-new: a name the request already carries is not added again. The session's agent is
-// only a fallback for a request without a User-Agent of its own.
-TEST_F(HttpLayer, HeadersAreAddedOnlyWhereNewAndTheAgentIsTheFallback) {
-    StationProcess station(m_folder.Path(), {"--speed", "9"});
-    auto connection = m_session.GetHttpConnection("127.0.0.1", station.Port());
-    ASSERT_NE(connection, nullptr);
-    std::string body;
-    EXPECT_EQ(PollRequest(*connection, body), 200u);
-    EXPECT_EQ(PollRequest(*connection, body, "Accept: text/*\r\nAccept: text/html\r\n"), 200u);
-
-    const auto requests = station.Requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].requestLine, "GET /WX/livedata.txt HTTP/1.1");
-    EXPECT_TRUE(HasLine(requests[0], "User-Agent:")) << "the empty value is sent as it is";
-    EXPECT_TRUE(HasLine(requests[0], "Accept: text/*"));
-    EXPECT_TRUE(HasLine(requests[0], "Cache-Control: no-cache"));
-    EXPECT_TRUE(HasLine(requests[0], "Pragma: no-cache"));
-    EXPECT_TRUE(HasLine(requests[1], "User-Agent: Zephra"));
-    EXPECT_TRUE(HasLine(requests[1], "Accept: text/*"));
-    EXPECT_FALSE(HasLine(requests[1], "Accept: text/html"));
-    for (const auto& request : requests) {
-        for (const auto& line : request.headerLines) {
-            EXPECT_NE(line.rfind("If-", 0), 0u) << "a conditional request could get a cached body";
-        }
-    }
-    EXPECT_EQ(requests[0].connection, requests[1].connection) << "the connection is kept";
-}
-
-struct BodyCase {
-    const char* name;
-    std::vector<std::string> options;
-    std::uint32_t status;
-    std::size_t bodySize;
-};
-
-void PrintTo(const BodyCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class HttpAnswers : public HttpLayer, public ::testing::WithParamInterface<BodyCase> {};
-
-TEST_P(HttpAnswers, StatusAndBodyAsTheServerSentThem) {
-    const BodyCase& c = GetParam();
-    StationProcess station(m_folder.Path(), c.options);
-    auto connection = m_session.GetHttpConnection("127.0.0.1", station.Port());
-    std::string body;
-    EXPECT_EQ(PollRequest(*connection, body), c.status);
-    EXPECT_EQ(body.size(), c.bodySize);
-    EXPECT_EQ(station.Requests().size(), 1u) << "a redirect is not followed";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HttpAnswers,
-    ::testing::Values(BodyCase{"exactly_the_cap", {"--body-size", "8191"}, 200, 8191},
-                      BodyCase{"longer_than_the_cap", {"--body-size", "9000"}, 200, 8191},
-                      BodyCase{"much_longer", {"--body-size", "100000"}, 200, 8191},
-                      BodyCase{"empty", {"--empty-body"}, 200, 0},
-                      BodyCase{"unavailable", {"--status", "503"}, 503, 12},
-                      BodyCase{"redirect", {"--redirect"}, 302, 33}),
-    [](const auto& param) { return std::string(param.param.name); });
-
-struct FailureCase {
-    const char* name;
-    std::vector<std::string> options;  // empty: nothing listens
-    std::uint32_t error;
-};
-
-void PrintTo(const FailureCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class HttpFailures : public ::testing::TestWithParam<FailureCase> {};
-
-TEST_P(HttpFailures, RaiseTheInternetErrorWithinTheDeadline) {
-    test::UseNoProxy();
-    const FailureCase& c = GetParam();
-    test::TempFolder folder;
-    std::unique_ptr<StationProcess> station;
-    std::uint16_t port = test::UnusedPort();
-    if (!c.options.empty()) {
-        station = std::make_unique<StationProcess>(folder.Path(), c.options);
-        port = station->Port();
-    }
-    InternetTimeouts deadline;
-    deadline.connect = 500ms;
-    deadline.exchange = 700ms;
-    CInternetSession session("Zephra", 1, kInternetOpenTypePreconfig, deadline);
-    auto connection = session.GetHttpConnection("127.0.0.1", port);
-    ASSERT_NE(connection, nullptr) << "getting the connection does not contact the server";
-    auto request = connection->OpenRequest(kHttpVerbGet, "WX/livedata.txt", kPollFlags);
-    const auto start = std::chrono::steady_clock::now();
-    try {
-        request->SendRequest();
-        FAIL() << "no exception";
-    } catch (const CInternetException& error) {
-        EXPECT_EQ(error.m_dwError, c.error) << error.what();
-    }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
-    std::uint32_t status = 0;
-    EXPECT_FALSE(request->QueryInfoStatusCode(status));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HttpFailures,
-    ::testing::Values(FailureCase{"refused", {}, kErrorCannotConnect},
-                      FailureCase{"reset", {"--reset"}, kErrorConnectionReset},
-                      FailureCase{"silent", {"--delay-ms", "10000"}, kErrorTimeout},
-                      FailureCase{"slow_drip", {"--drip-ms", "50"}, kErrorTimeout}),
-    [](const auto& param) { return std::string(param.param.name); });
-
-class HttpLateAnswers : public HttpLayer,
-                        public ::testing::WithParamInterface<test::LateAnswerCase> {};
-
-// The default deadline is for the whole exchange, however long the server stayed silent first.
-TEST_P(HttpLateAnswers, TheWholeExchangeHasThirtySeconds) {
-    StationProcess station(m_folder.Path(), {"--delay-ms", std::to_string(GetParam().delayMs)});
-    auto connection = m_session.GetHttpConnection("127.0.0.1", station.Port());
-    test::ExpectLateAnswer(*connection, GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, HttpLateAnswers, ::testing::ValuesIn(test::kLateAnswers),
-                         [](const auto& param) { return std::string(param.param.name); });
-
-// Closing the session or the connection from another thread ends a running exchange at once,
-// long before its own deadline.
-TEST_F(HttpLayer, CloseFromAnotherThreadEndsARunningExchange) {
-    StationProcess station(m_folder.Path(), {"--delay-ms", "20000"});
-    test::ExpectCloseEndsARunningExchange("127.0.0.1", station.Port());
-}
 
 // In a network and mount namespace of its own, a name server on loopback that never answers:
 // the lookup of the data server hangs. Exit codes: 0 passed, 1 failed, 2 cannot be arranged.
@@ -234,12 +126,13 @@ int ExchangeWithAHangingLookup(const std::filesystem::path& folder, bool closeIt
 // A name lookup that hangs holds neither a closed exchange nor one past its deadline: shut-down
 // would otherwise wait for the resolver to give up.
 TEST_F(HttpLayer, AHangingNameLookupEndsWithCloseOrTheDeadline) {
+    const test::TempFolder folder;
     for (const bool closeIt : {true, false}) {
         SCOPED_TRACE(closeIt ? "closed" : "deadline");
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            _exit(ExchangeWithAHangingLookup(m_folder.Path(), closeIt));
+            _exit(ExchangeWithAHangingLookup(folder.Path(), closeIt));
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);

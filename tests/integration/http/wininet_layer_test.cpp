@@ -1,35 +1,24 @@
-// The WinINet HTTP layer under Wine, against the station simulator running on the build machine.
-// wine_http_test starts the station and tells us, in the environment, its port and the control
-// file and log that steer and record it.
+// The WinINet HTTP layer under Wine: the contract suite's station is the station simulator
+// running on the build machine. wine_http_test starts it and tells us, in the environment, its
+// port and the control file and log that steer and record it.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "contract_checks.h"
+#include "http_contract.h"
 #include "platform/http.h"
-#include "poll_request.h"
 #include "station_log.h"
 
-namespace zephra::platform {
+namespace zephra::test {
 namespace {
-
-using namespace std::chrono_literals;
-using namespace std::string_literals;
-using test::HeaderValue;
-using test::kPollFlags;
-using test::LoggedRequest;
-using test::PollRequest;
 
 // What the driver tells us about the station.
 struct Station {
@@ -53,7 +42,36 @@ std::optional<Station> StationFromEnvironment() {
                    folderOnStation};
 }
 
-// A loopback port on which nothing listens.
+// The one station of the run, shared by every test: its log only grows.
+class WineStation : public ContractStation {
+  public:
+    explicit WineStation(Station station) : m_station(std::move(station)) { Behave(""); }
+
+    std::uint16_t Port() const override { return m_station.port; }
+    void Behave(const std::string& lines) override {
+        std::ofstream(m_station.control, std::ios::binary | std::ios::trunc) << lines;
+    }
+    std::string BodyFile(const std::string& bytes) override {
+        std::ofstream(m_station.folder / "body.txt", std::ios::binary | std::ios::trunc) << bytes;
+        return "body-file=" + m_station.folderOnStation + "/body.txt\n";
+    }
+    std::vector<LoggedRequest> Requests() const override { return ReadStationLog(m_station.log); }
+
+  private:
+    Station m_station;
+};
+
+}  // namespace
+
+std::unique_ptr<ContractStation> StartContractStation() {
+    const auto station = StationFromEnvironment();
+    if (!station) {
+        ADD_FAILURE() << "run me through tests/integration/http/wine_http_test";
+        return nullptr;
+    }
+    return std::make_unique<WineStation>(*station);
+}
+
 std::uint16_t UnusedPort() {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
@@ -69,228 +87,13 @@ std::uint16_t UnusedPort() {
     return ntohs(address.sin_port);
 }
 
-// Bytes that show where a cut fell.
-std::string Pattern(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>('a' + i % 26);
-    }
-    return bytes;
-}
+// WinINet writes its own lines as it likes.
+const std::vector<std::string> kPollLines;
+// WinINet reads a reset as an aborted connection; under Wine the failure cases get deadlines of
+// seconds.
+const std::uint32_t kResetError = platform::kErrorConnectionAborted;
+const platform::InternetTimeouts kFailureDeadline{std::chrono::seconds(2), std::chrono::seconds(3)};
+const std::chrono::milliseconds kFailuresEndWithin =
+    kFailureDeadline.exchange + std::chrono::seconds(1);
 
-class WinInetLayer : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const auto station = StationFromEnvironment();
-        if (!station) {
-            GTEST_FAIL() << "run me through tests/integration/http/wine_http_test";
-        }
-        m_station = *station;
-        Behave("");
-    }
-
-    // The station answers the next requests so.
-    void Behave(const std::string& lines) const {
-        std::ofstream(m_station.control, std::ios::binary | std::ios::trunc) << lines;
-    }
-
-    // A body file for the station's body-file key; returns the line that names it.
-    std::string BodyFile(const std::string& bytes) const {
-        std::ofstream(m_station.folder / "body.txt", std::ios::binary | std::ios::trunc) << bytes;
-        return "body-file=" + m_station.folderOnStation + "/body.txt\n";
-    }
-
-    std::vector<LoggedRequest> Requests() const { return test::ReadStationLog(m_station.log); }
-
-    std::unique_ptr<CHttpConnection> Connect(CInternetSession& session) const {
-        auto connection = session.GetHttpConnection("127.0.0.1", m_station.port);
-        EXPECT_NE(connection, nullptr) << "getting the connection does not contact the server";
-        return connection;
-    }
-
-    Station m_station;
-    CInternetSession m_session{"Zephra"};
-};
-
-// Add-if-new: a name the request already carries is not added again. The session's agent is
-// only a fallback for a request without a User-Agent of its own.
-TEST_F(WinInetLayer, HeadersAreAddedOnlyWhereNewAndTheAgentIsTheFallback) {
-    auto connection = Connect(m_session);
-    const std::size_t before = Requests().size();
-    std::string body;
-    EXPECT_EQ(PollRequest(*connection, body), 200u);
-    // The line after one left out still goes.
-    EXPECT_EQ(
-        PollRequest(*connection, body, "Accept: text/*\r\nAccept: text/html\r\nX-After: 1\r\n"),
-        200u);
-    // The block ends at a zero byte; a line without a name is refused, the others still go.
-    auto request = connection->OpenRequest(kHttpVerbGet, "/WX/livedata.txt", kPollFlags);
-    const std::string block = "X-Seen: 1\r\nno name here\r\nX-Also: 2\r\n\0X-Hidden: 3\r\n"s;
-    EXPECT_FALSE(request->AddRequestHeaders(block, kHttpAddReqFlagAddIfNew));
-    request->SendRequest();
-    request->Close();
-
-    const auto requests = Requests();
-    ASSERT_EQ(requests.size(), before + 3);
-    const LoggedRequest& poll = requests[before];
-    const LoggedRequest& twice = requests[before + 1];
-    const LoggedRequest& cut = requests[before + 2];
-    EXPECT_EQ(poll.requestLine, "GET /WX/livedata.txt HTTP/1.1");
-    EXPECT_EQ(HeaderValue(poll, "Accept"), "text/*");
-    EXPECT_EQ(HeaderValue(poll, "User-Agent"), "") << "the empty value is sent as it is";
-    EXPECT_EQ(HeaderValue(twice, "User-Agent"), "Zephra");
-    EXPECT_EQ(HeaderValue(twice, "Accept"), "text/*");
-    EXPECT_EQ(HeaderValue(twice, "X-After"), "1");
-    EXPECT_EQ(std::count_if(twice.headerLines.begin(), twice.headerLines.end(),
-                            [](const std::string& line) { return line.starts_with("Accept:"); }),
-              1);
-    EXPECT_EQ(cut.requestLine, "GET /WX/livedata.txt HTTP/1.1");
-    EXPECT_EQ(HeaderValue(cut, "X-Seen"), "1");
-    EXPECT_EQ(HeaderValue(cut, "X-Also"), "2");
-    EXPECT_EQ(HeaderValue(cut, "X-Hidden"), std::nullopt);
-    for (const auto& logged : {poll, twice}) {
-        for (const auto& line : logged.headerLines) {
-            EXPECT_FALSE(line.starts_with("If-"))
-                << "a conditional request could get a cached body";
-        }
-    }
-    EXPECT_EQ(poll.connection, twice.connection) << "the connection is kept";
-}
-
-struct AnswerCase {
-    const char* name;
-    std::string control;
-    std::optional<std::size_t> bodyFile;  // the size of a body file to serve
-    std::uint32_t status;
-    std::size_t kept;
-};
-
-void PrintTo(const AnswerCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class WinInetAnswers : public WinInetLayer, public ::testing::WithParamInterface<AnswerCase> {};
-
-TEST_P(WinInetAnswers, StatusAndBodyAsTheServerSentThem) {
-    const AnswerCase& c = GetParam();
-    const std::string served = Pattern(c.bodyFile.value_or(0));
-    Behave(c.control + (c.bodyFile ? BodyFile(served) : ""));
-    auto connection = Connect(m_session);
-    const std::size_t before = Requests().size();
-    std::string body;
-    EXPECT_EQ(PollRequest(*connection, body), c.status);
-    EXPECT_EQ(body.size(), c.kept);
-    if (c.bodyFile) {
-        EXPECT_EQ(body, served.substr(0, c.kept));
-    }
-    EXPECT_EQ(Requests().size(), before + 1) << "a redirect is not followed";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WinInetAnswers,
-    ::testing::Values(AnswerCase{"exactly_the_cap", "", 8191, 200, 8191},
-                      AnswerCase{"longer_than_the_cap", "", 9000, 200, 8191},
-                      AnswerCase{"much_longer", "", 100000, 200, 8191},
-                      AnswerCase{"empty", "", 0, 200, 0},
-                      AnswerCase{"slow_drip_inside_the_deadline", "drip-ms=10\n", 150, 200, 150},
-                      AnswerCase{"unavailable", "status=503\n", std::nullopt, 503, 12},
-                      AnswerCase{"redirect", "redirect=1\n", std::nullopt, 302, 33}),
-    [](const auto& param) { return std::string(param.param.name); });
-
-struct FailureCase {
-    const char* name;
-    std::optional<std::string> control;  // none: nothing listens
-    std::uint32_t error;
-};
-
-void PrintTo(const FailureCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class WinInetFailures : public WinInetLayer, public ::testing::WithParamInterface<FailureCase> {};
-
-TEST_P(WinInetFailures, RaiseTheInternetErrorWithinTheDeadline) {
-    const FailureCase& c = GetParam();
-    Behave(c.control.value_or(""));
-    InternetTimeouts deadline;
-    deadline.connect = 2s;
-    deadline.exchange = 3s;
-    CInternetSession session("Zephra", 1, kInternetOpenTypePreconfig, deadline);
-    auto connection =
-        session.GetHttpConnection("127.0.0.1", c.control ? m_station.port : UnusedPort());
-    ASSERT_NE(connection, nullptr) << "getting the connection does not contact the server";
-    auto request = connection->OpenRequest(kHttpVerbGet, "WX/livedata.txt", kPollFlags);
-    const auto start = std::chrono::steady_clock::now();
-    try {
-        request->SendRequest();
-        FAIL() << "no exception";
-    } catch (const CInternetException& error) {
-        EXPECT_EQ(error.m_dwError, c.error) << error.what();
-    }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, deadline.exchange + 1s);
-    std::uint32_t status = 0;
-    EXPECT_FALSE(request->QueryInfoStatusCode(status));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WinInetFailures,
-    ::testing::Values(FailureCase{"refused", std::nullopt, kErrorCannotConnect},
-                      FailureCase{"reset", "reset=1\n", kErrorConnectionAborted},
-                      FailureCase{"silent", "delay-ms=10000\n", kErrorTimeout},
-                      FailureCase{"slow_drip", "drip-ms=50\n", kErrorTimeout},
-                      // Half a number could read as a whole one: a body cut short is no answer.
-                      FailureCase{"body_short_of_its_length", "short-body=1\n",
-                                  kErrorConnectionAborted}),
-    [](const auto& param) { return std::string(param.param.name); });
-
-class WinInetLateAnswers : public WinInetLayer,
-                           public ::testing::WithParamInterface<test::LateAnswerCase> {};
-
-// A receive timeout bounds one call only: what counts is the whole exchange.
-TEST_P(WinInetLateAnswers, TheWholeExchangeHasThirtySeconds) {
-    Behave("delay-ms=" + std::to_string(GetParam().delayMs) + "\n");
-    auto connection = Connect(m_session);
-    test::ExpectLateAnswer(*connection, GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, WinInetLateAnswers, ::testing::ValuesIn(test::kLateAnswers),
-                         [](const auto& param) { return std::string(param.param.name); });
-
-// The user-interface thread closes the session or the connection at shut-down; WinINet's own
-// call goes on blocking, but the exchange ends at once.
-TEST_F(WinInetLayer, CloseFromAnotherThreadEndsARunningExchange) {
-    Behave("delay-ms=20000\n");
-    test::ExpectCloseEndsARunningExchange("127.0.0.1", m_station.port);
-}
-
-// The next poll uses the same connection while the call of an exchange that passed its deadline
-// is still blocked in WinINet; when that call returns at last and lets go of its request, the
-// newer exchanges must go on as if nothing happened.
-TEST_F(WinInetLayer, AnExchangePastItsDeadlineLeavesTheNextOnesAlone) {
-    InternetTimeouts deadline;
-    deadline.exchange = 1s;
-    CInternetSession session("Zephra", 1, kInternetOpenTypePreconfig, deadline);
-    auto connection = Connect(session);
-    const std::size_t before = Requests().size();
-    Behave("delay-ms=2500\n");
-    auto late = connection->OpenRequest(kHttpVerbGet, "WX/livedata.txt", kPollFlags);
-    try {
-        late->SendRequest();
-        FAIL() << "no exception";
-    } catch (const CInternetException& error) {
-        EXPECT_EQ(error.m_dwError, kErrorTimeout) << error.what();
-    }
-    late.reset();
-
-    Behave("");
-    std::string body;
-    EXPECT_EQ(PollRequest(*connection, body), 200u) << "while the late call still blocks";
-    EXPECT_TRUE(body.starts_with("[Time]\r\n")) << body;
-    std::this_thread::sleep_for(2s);  // the late answer comes and its call lets go
-    EXPECT_EQ(PollRequest(*connection, body), 200u);
-    EXPECT_TRUE(body.starts_with("[Time]\r\n")) << body;
-    EXPECT_EQ(Requests().size(), before + 3);
-}
-
-}  // namespace
-}  // namespace zephra::platform
+}  // namespace zephra::test

@@ -47,7 +47,7 @@ class RecordingTimers : public platform::TimerOwner {
 
 class RecordingAlerts : public AlertOutputs {
   public:
-    void ShowTrayIcon(int iconId) override {
+    void ShowTrayIcon(int iconId, const StatusText& /*tip*/) override {
         std::lock_guard lock(m_mutex);
         m_icons.push_back(iconId);
     }

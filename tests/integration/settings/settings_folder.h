@@ -9,22 +9,28 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace zephra::testing {
 
-// HOME and XDG_CONFIG_HOME point into a new temporary folder for the length of a test.
-class SettingsFolderTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
+// HOME and XDG_CONFIG_HOME point into a new temporary folder for as long as this lives.
+class SettingsFolder {
+  public:
+    SettingsFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "zephra-settings-XXXXXX");
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
         root_ = pattern;
         ::setenv("HOME", (root_ / "home").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
+    ~SettingsFolder() { std::filesystem::remove_all(root_); }
+    SettingsFolder(const SettingsFolder&) = delete;
+    SettingsFolder& operator=(const SettingsFolder&) = delete;
 
     std::filesystem::path Folder() const { return root_ / "config" / "Tollaby Software"; }
     std::filesystem::path KeyFile() const { return Folder() / "Zephra.conf"; }
@@ -40,6 +46,21 @@ class SettingsFolderTest : public ::testing::Test {
 
   private:
     std::filesystem::path root_;
+};
+
+// A settings folder of its own for the length of a test.
+class SettingsFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override { folder_.emplace(); }
+    void TearDown() override { folder_.reset(); }
+
+    std::filesystem::path Folder() const { return folder_->Folder(); }
+    std::filesystem::path KeyFile() const { return folder_->KeyFile(); }
+    void WriteKeyFile(const std::string& text) const { folder_->WriteKeyFile(text); }
+    std::string ReadKeyFile() const { return folder_->ReadKeyFile(); }
+
+  private:
+    std::optional<SettingsFolder> folder_;
 };
 
 // Starts the helper program with the arguments and the test's environment.

@@ -1,13 +1,100 @@
-// LoadSettings and SaveSettings against the real key file in a temporary config folder.
+// LoadSettings and SaveSettings against the real key file in a temporary config folder: the
+// contract suite's store, and what only the key file shows.
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <map>
+#include <memory>
 #include <set>
+#include <sstream>
+#include <string>
 
+#include "core/text_scan.h"
 #include "platform/registry.h"
 #include "settings/settings_store.h"
+#include "tests/integration/settings/settings_contract.h"
 #include "tests/integration/settings/settings_folder.h"
 #include "tests/integration/settings/settings_sets.h"
+
+namespace zephra::testing {
+namespace {
+
+using namespace platform;
+
+constexpr const char* kValueNames[] = {"PlaySound",  "CheckOldData", "FlashSpeed",
+                                       "FlashLimit", "OldDataLimit", "SoundFileToPlay",
+                                       "SoundLimit", "TypeOfSound",  "PreconfiguredSound"};
+
+// The key file in a config folder of the test's own, read and written with the registry calls.
+class KeyFileSettings : public SettingsBackend {
+  public:
+    bool KeyExists() const override { return std::filesystem::is_regular_file(m_folder.KeyFile()); }
+
+    // The nine settings' names and any other that a line of the file names, but for comments.
+    std::map<std::string, RawValue> StoredValues() const override {
+        std::map<std::string, RawValue> values;
+        if (!KeyExists()) {
+            return values;
+        }
+        std::set<std::string> names(std::begin(kValueNames), std::end(kValueNames));
+        std::istringstream lines(m_folder.ReadKeyFile());
+        for (std::string line; std::getline(lines, line);) {
+            if (const auto equals = line.find('=');
+                equals != std::string::npos && !line.starts_with('#')) {
+                names.insert(std::string(TrimBlanks(std::string_view(line).substr(0, equals))));
+            }
+        }
+        RegKey key = nullptr;
+        EXPECT_EQ(OpenRegistryKey(RegRoot::CurrentUser, kSettingsKey, kKeyRead, &key),
+                  kErrorSuccess);
+        for (const std::string& name : names) {
+            std::uint32_t type = 0;
+            std::uint32_t size = 0;
+            const RegStatus status = QueryRegistryValue(key, name.c_str(), &type, nullptr, &size);
+            if (status == kErrorFileNotFound) {
+                continue;
+            }
+            EXPECT_EQ(status, kErrorSuccess) << name;
+            std::string data(size, '\0');
+            EXPECT_EQ(QueryRegistryValue(key, name.c_str(), nullptr, data.data(), &size),
+                      kErrorSuccess)
+                << name;
+            values[name] = {type, data};
+        }
+        EXPECT_EQ(CloseRegistryKey(key), kErrorSuccess);
+        return values;
+    }
+
+    // The file holds numbers and texts only.
+    bool Store(const char* name, const RawValue& value) override {
+        if (value.type != kRegDword && value.type != kRegSz) {
+            return false;
+        }
+        RegKey key = nullptr;
+        EXPECT_EQ(OpenRegistryKey(RegRoot::CurrentUser, kSettingsKey, kKeyWrite, &key),
+                  kErrorSuccess);
+        EXPECT_EQ(SetRegistryValue(key, name, value.type, value.data.data(),
+                                   static_cast<std::uint32_t>(value.data.size())),
+                  kErrorSuccess)
+            << name;
+        EXPECT_EQ(CloseRegistryKey(key), kErrorSuccess);
+        return true;
+    }
+
+  private:
+    SettingsFolder m_folder;
+};
+
+}  // namespace
+
+std::unique_ptr<SettingsBackend> StartSettingsBackend() {
+    return std::make_unique<KeyFileSettings>();
+}
+
+// The one key the key file keeps.
+const char* const kRegistryTestKey = kSettingsKey;
+
+}  // namespace zephra::testing
 
 namespace zephra {
 namespace {
@@ -17,11 +104,7 @@ using namespace std::string_literals;
 using testing::SameSettings;
 using testing::SettingsForSeed;
 
-constexpr const char* kValueNames[] = {"PlaySound",  "CheckOldData", "FlashSpeed",
-                                       "FlashLimit", "OldDataLimit", "SoundFileToPlay",
-                                       "SoundLimit", "TypeOfSound",  "PreconfiguredSound"};
-
-class SettingsStoreTest : public testing::SettingsFolderTest {
+class SettingsFileTest : public testing::SettingsFolderTest {
   protected:
     static MonitorSettings LoadIntoDefaults() {
         MonitorRecords records;
@@ -39,23 +122,9 @@ class SettingsStoreTest : public testing::SettingsFolderTest {
     }
 };
 
-TEST_F(SettingsStoreTest, FirstStartKeepsTheDefaultsAndLeavesAnEmptyKey) {
-    const MonitorSettings loaded = LoadIntoDefaults();
-
-    EXPECT_TRUE(SameSettings(loaded, MonitorSettings{}));
-    ASSERT_TRUE(std::filesystem::is_regular_file(KeyFile()));
-    RegKey key = nullptr;
-    ASSERT_EQ(OpenRegistryKey(RegRoot::CurrentUser, kSettingsKey, kKeyRead, &key), kErrorSuccess);
-    for (const char* name : kValueNames) {
-        std::uint32_t size = 0;
-        EXPECT_EQ(QueryRegistryValue(key, name, nullptr, nullptr, &size), kErrorFileNotFound)
-            << name;
-    }
-    EXPECT_EQ(CloseRegistryKey(key), kErrorSuccess);
-}
-
-TEST_F(SettingsStoreTest, StoredValuesReplaceTheirSettingsAsTheyAreAndOthersStay) {
-    // Edited by hand: comments, blank lines, CRLF, blanks around the '='.
+TEST_F(SettingsFileTest, ValuesEditedByHandReplaceTheirSettingsAndTheFileStaysAsItIs) {
+    // Edited by hand: comments, blank lines, CRLF, blanks around the '=', both forms of a
+    // negative number.
     const std::string file =
         "zephra-settings 1\r\n"
         "# by hand\r\n"
@@ -83,7 +152,7 @@ TEST_F(SettingsStoreTest, StoredValuesReplaceTheirSettingsAsTheyAreAndOthersStay
     EXPECT_EQ(ReadKeyFile(), file);
 }
 
-TEST_F(SettingsStoreTest, SaveThenLoadRestoresEverySettingFromItsOwnValue) {
+TEST_F(SettingsFileTest, SaveThenLoadRestoresEverySettingFromItsOwnValue) {
     MonitorRecords records;
     records.settings.PlaySound = 0;
     records.settings.CheckOldData = 1;
@@ -114,71 +183,9 @@ TEST_F(SettingsStoreTest, SaveThenLoadRestoresEverySettingFromItsOwnValue) {
               "PreconfiguredSound = \"Foghorn\"\n");
 }
 
-TEST_F(SettingsStoreTest, TextsRoundTripUpTo259Characters) {
-    struct Case {
-        std::string saved;
-        std::string loaded;
-    };
-    const Case cases[] = {
-        {"", ""},
-        {std::string(259, 'a'), std::string(259, 'a')},
-        {std::string(259, 'b') + "cut off here", std::string(259, 'b')},
-        {"  blanks at both ends\t ", "  blanks at both ends\t "},
-        {"\x01\t\r\n\"q\" \\x41 \\\x7f\xff # = \xc3\xa9",
-         "\x01\t\r\n\"q\" \\x41 \\\x7f\xff # = \xc3\xa9"},
-        {"before\0after"s, "before"},
-    };
-    for (const Case& c : cases) {
-        MonitorRecords records;
-        records.settings.SoundFileToPlay = c.saved;
-        records.settings.PreconfiguredSound = c.saved;
-        SaveSettings(records);
-
-        const MonitorSettings loaded = LoadIntoDefaults();
-        EXPECT_EQ(loaded.SoundFileToPlay, c.loaded);
-        EXPECT_EQ(loaded.PreconfiguredSound, c.loaded);
-        // Stored as the text and one zero byte: an empty text is a single zero byte.
-        RegKey key = nullptr;
-        ASSERT_EQ(OpenRegistryKey(RegRoot::CurrentUser, kSettingsKey, kKeyRead, &key),
-                  kErrorSuccess);
-        std::uint32_t type = 0;
-        std::uint32_t size = 0;
-        EXPECT_EQ(QueryRegistryValue(key, "SoundFileToPlay", &type, nullptr, &size), kErrorSuccess);
-        EXPECT_EQ(type, kRegSz);
-        EXPECT_EQ(size, c.loaded.size() + 1);
-        CloseRegistryKey(key);
-    }
-}
-
-TEST_F(SettingsStoreTest, TextsTooLongForTheBufferAndValuesOfTheWrongTypeAreNotRead) {
-    WriteKeyFile(
-        "zephra-settings 1\n"
-        "SoundFileToPlay = \"" +
-        std::string(260, 'c') +
-        "\"\n"  // 261 bytes
-        "PreconfiguredSound = \"" +
-        std::string(259, 'd') +
-        "\"\n"  // 260 bytes
-        "OldDataLimit = \"30\"\n"
-        "FlashLimit = \"\"\n"
-        "TypeOfSound = \"1\"\n");
-    MonitorRecords records;
-    records.settings = SettingsForSeed(4);
-    records.settings.PreconfiguredSound = "Siren";
-    LoadSettings(records);
-
-    MonitorSettings expected = SettingsForSeed(4);
-    expected.PreconfiguredSound = std::string(259, 'd');
-    EXPECT_TRUE(SameSettings(records.settings, expected));
-
-    WriteKeyFile("zephra-settings 1\nPreconfiguredSound = 5\nSoundFileToPlay = 0\n");
-    LoadSettings(records);  // numbers where texts belong
-    EXPECT_TRUE(SameSettings(records.settings, expected));
-}
-
 // A hand-edited file with one bad line: that line's value is lost, the others are read, as a
 // damaged value costs only itself in the registry.
-TEST_F(SettingsStoreTest, ALineThatCannotBeReadCostsOnlyItsOwnValue) {
+TEST_F(SettingsFileTest, ALineThatCannotBeReadCostsOnlyItsOwnValue) {
     struct Case {
         const char* lost;  // the value that is not read; empty when all are
         std::string from;
@@ -226,7 +233,7 @@ TEST_F(SettingsStoreTest, ALineThatCannotBeReadCostsOnlyItsOwnValue) {
     }
 }
 
-TEST_F(SettingsStoreTest, AFileThatIsNoKeyAtAllIsLeftAloneByLoading) {
+TEST_F(SettingsFileTest, AFileThatIsNoKeyAtAllIsLeftAloneByLoading) {
     const std::string notAKey[] = {
         "zephra-settings 2\nFlashLimit = 30\n",  // a later format
         "\x7f"
@@ -268,7 +275,7 @@ class FileSizeLimit {
     sighandler_t oldHandler_;
 };
 
-TEST_F(SettingsStoreTest, AFailedSaveLeavesTheStoredValuesAndTheSettingsAsTheyWere) {
+TEST_F(SettingsFileTest, AFailedSaveLeavesTheStoredValuesAndTheSettingsAsTheyWere) {
     MonitorRecords records;
     records.settings = SettingsForSeed(1);
     SaveSettings(records);
@@ -287,7 +294,7 @@ TEST_F(SettingsStoreTest, AFailedSaveLeavesTheStoredValuesAndTheSettingsAsTheyWe
     EXPECT_TRUE(SameSettings(LoadIntoDefaults(), SettingsForSeed(1)));
 }
 
-TEST_F(SettingsStoreTest, TwoCopiesSavingAtOnceLeaveOneWholeSet) {
+TEST_F(SettingsFileTest, TwoCopiesSavingAtOnceLeaveOneWholeSet) {
     LoadIntoDefaults();  // the key exists before the savers start
     const pid_t first = testing::StartSaver({"save", "1", "150"});
     const pid_t second = testing::StartSaver({"save", "2", "150"});

@@ -12,16 +12,12 @@
 namespace zephra {
 namespace {
 
-// Records every output in order. A tray update re-takes the records' lock and notes the
-// tooltip, as the real tray does, so the log also shows the state each output saw.
+// Records every output in order. A tray update notes the tooltip the rules handed it, so the
+// log also shows the state each output saw.
 class RecordingOutputs : public AlertOutputs {
   public:
-    explicit RecordingOutputs(MonitorRecords& records) : m_records(records) {}
-
-    void ShowTrayIcon(int iconId) override {
-        RecordsLock lock(m_records.lock);
-        log.push_back("icon " + std::to_string(iconId) + " \"" + BuildStatusText(m_records.state) +
-                      "\"");
+    void ShowTrayIcon(int iconId, const StatusText& tip) override {
+        log.push_back("icon " + std::to_string(iconId) + " \"" + std::string(tip.View()) + "\"");
     }
     void StartFlashTimer() override { log.push_back("start timer"); }
     void StopFlashTimer() override { log.push_back("stop timer"); }
@@ -34,9 +30,6 @@ class RecordingOutputs : public AlertOutputs {
     std::vector<std::string> Take() { return std::exchange(log, {}); }
 
     std::vector<std::string> log;
-
-  private:
-    MonitorRecords& m_records;
 };
 
 using Log = std::vector<std::string>;
@@ -61,7 +54,7 @@ class AlertRules : public ::testing::Test {
     }
 
     MonitorRecords records;
-    RecordingOutputs outputs{records};
+    RecordingOutputs outputs;
     WindState& state = records.state;
     MonitorSettings& settings = records.settings;
 };

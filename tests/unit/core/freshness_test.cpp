@@ -5,6 +5,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/live_data.h"
 
@@ -120,6 +121,66 @@ TEST(ReadingTime, TheRepeatedHourIsStandardTime) {
     }
     EXPECT_EQ(ReadingTime("10/30/05", "1:59"), standardTime - 31 * 60 - 3600);
     EXPECT_EQ(ReadingTime("10/30/05", "3:00"), standardTime + 30 * 60);
+}
+
+// Readings minutes apart reuse the last conversion's offset; that must give what a conversion
+// from nothing gives, at every minute around each change of offset and across two years, in
+// zones with half-hour summer time, a long history or a day skipped. The zone's name with a
+// leading colon is the same zone to the C library but not the same setting, so alternating the
+// two spellings makes every conversion start from nothing.
+TEST(ReadingTime, ReadingsInSequenceConvertAsEachAlone) {
+    SKIP_WITHOUT_ZONE_DATABASE();
+    struct Wall {
+        std::string date;
+        std::string time;
+    };
+    std::vector<Wall> walls;
+    const auto add = [&walls](int year, int month, int day, int minuteOfDay) {
+        walls.push_back(
+            {std::to_string(month) + "/" + std::to_string(day) + "/" + std::to_string(year % 100),
+             std::to_string(minuteOfDay / 60) + ":" + (minuteOfDay % 60 < 10 ? "0" : "") +
+                 std::to_string(minuteOfDay % 60)});
+    };
+    // Every two minutes of the nights of the year's changes in these zones...
+    const int nights[][2] = {{3, 8}, {3, 29}, {4, 5}, {10, 4}, {10, 25}, {11, 1}};
+    for (const auto& night : nights) {
+        for (int minute = 0; minute < 5 * 60; minute += 2) {
+            add(2026, night[0], night[1], minute);
+        }
+    }
+    // ...and a reading every 7 hours 13 minutes through 2026 and 2027.
+    for (int step = 0; step < 2 * 365 * 24 * 60 / 433; ++step) {
+        const int minutes = step * 433;
+        const int dayOfSpan = minutes / (24 * 60);
+        const int year = 2026 + dayOfSpan / 365;
+        int dayOfYear = dayOfSpan % 365;
+        const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        int month = 0;
+        while (dayOfYear >= monthDays[month]) {
+            dayOfYear -= monthDays[month++];
+        }
+        add(year, month + 1, dayOfYear + 1, minutes % (24 * 60));
+    }
+    for (const char* zone : {"Europe/Berlin", "Asia/Tokyo", "Australia/Lord_Howe",
+                             "America/St_Johns", "Pacific/Apia", "America/Sao_Paulo"}) {
+        const std::string spelledAgain = std::string(":") + zone;
+        std::vector<std::int64_t> alone;
+        for (const Wall& wall : walls) {
+            const TimeZone other(spelledAgain.c_str());
+            ReadingTime("1/1/26", "0:00");
+            const TimeZone named(zone);
+            alone.push_back(ReadingTime(wall.date.c_str(), wall.time.c_str()));
+        }
+        const TimeZone named(zone);
+        for (std::size_t i = 0; i < walls.size(); ++i) {
+            EXPECT_EQ(ReadingTime(walls[i].date.c_str(), walls[i].time.c_str()), alone[i])
+                << zone << " " << walls[i].date << " " << walls[i].time;
+        }
+        for (std::size_t i = walls.size(); i-- > 0;) {
+            EXPECT_EQ(ReadingTime(walls[i].date.c_str(), walls[i].time.c_str()), alone[i])
+                << zone << " backwards " << walls[i].date << " " << walls[i].time;
+        }
+    }
 }
 
 #ifdef __GLIBC__

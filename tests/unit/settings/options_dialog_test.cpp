@@ -25,7 +25,9 @@ using Strings = std::vector<std::string>;
 
 class RecordingOutputs : public AlertOutputs {
   public:
-    void ShowTrayIcon(int iconId) override { calls.push_back("icon " + std::to_string(iconId)); }
+    void ShowTrayIcon(int iconId, const StatusText& /*tip*/) override {
+        calls.push_back("icon " + std::to_string(iconId));
+    }
     void StartFlashTimer() override { calls.push_back("start flash"); }
     void StopFlashTimer() override { calls.push_back("stop flash"); }
     void PlayAlertSound(const std::string& sound, std::uint32_t flags) override {

@@ -12,7 +12,7 @@ namespace {
 
 class IconLog : public AlertOutputs {
   public:
-    void ShowTrayIcon(int iconId) override { icons.push_back(iconId); }
+    void ShowTrayIcon(int iconId, const StatusText& /*tip*/) override { icons.push_back(iconId); }
     void StartFlashTimer() override { ++starts; }
     void StopFlashTimer() override { ++stops; }
     void PlayAlertSound(const std::string&, std::uint32_t) override {}

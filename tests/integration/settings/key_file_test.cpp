@@ -1,4 +1,6 @@
-// The registry calls of the Linux backend, on the real key file.
+// The registry calls of the Linux backend on the real key file, where the key file keeps rules of
+// its own: the one key it keeps, the names it takes, a handle that sets nothing, copies saving at
+// once. What both backends promise is in settings_contract_test.cpp.
 #include <sys/stat.h>
 
 #include <cstring>
@@ -10,7 +12,7 @@
 namespace zephra::platform {
 namespace {
 
-class RegistryFileTest : public testing::SettingsFolderTest {
+class KeyFileTest : public testing::SettingsFolderTest {
   protected:
     static RegKey Open(std::uint32_t access) {
         RegKey key = nullptr;
@@ -19,7 +21,7 @@ class RegistryFileTest : public testing::SettingsFolderTest {
     }
 };
 
-TEST_F(RegistryFileTest, OnlyTheMakersProgramKeysAreKept) {
+TEST_F(KeyFileTest, OnlyTheMakersProgramKeysAreKept) {
     struct Case {
         const char* subkey;
         RegStatus status;
@@ -49,7 +51,7 @@ TEST_F(RegistryFileTest, OnlyTheMakersProgramKeysAreKept) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
-TEST_F(RegistryFileTest, QueriesAndSetsFollowTheRegistryRules) {
+TEST_F(KeyFileTest, QueriesAndSetsFollowTheRegistryRules) {
     RegKey key = Open(kKeyRead | kKeyWrite);
     const std::uint32_t number = 0xFFFFFFF9u;  // -7
     ASSERT_EQ(SetRegistryValue(key, "FlashLimit", kRegDword, &number, 4), kErrorSuccess);
@@ -91,7 +93,7 @@ TEST_F(RegistryFileTest, QueriesAndSetsFollowTheRegistryRules) {
     CloseRegistryKey(key);
 }
 
-TEST_F(RegistryFileTest, AHandleThatSetsNothingLeavesTheFileAlone) {
+TEST_F(KeyFileTest, AHandleThatSetsNothingLeavesTheFileAlone) {
     WriteKeyFile("not a key\n");
     RegKey key = nullptr;
     EXPECT_EQ(OpenRegistryKey(RegRoot::CurrentUser, kSettingsKey, kKeyRead, &key), kErrorBadDb);
@@ -103,7 +105,7 @@ TEST_F(RegistryFileTest, AHandleThatSetsNothingLeavesTheFileAlone) {
 
 // Each copy adds to its own number on every save; a save that read the file before the other
 // copy's save replaced it would undo that save.
-TEST_F(RegistryFileTest, CopiesSavingAtOnceLoseNoneOfEachOthersValues) {
+TEST_F(KeyFileTest, CopiesSavingAtOnceLoseNoneOfEachOthersValues) {
     constexpr int kSaves = 200;
     const pid_t first = testing::StartSaver({"count", "CounterA", std::to_string(kSaves)});
     const pid_t second = testing::StartSaver({"count", "CounterB", std::to_string(kSaves)});
