@@ -85,8 +85,8 @@ void CMonitorApp::LoadSettings() {
     zephra::LoadSettings(TheRecords());
 }
 
-void CMonitorApp::SaveSettings() {
-    zephra::SaveSettings(TheRecords());
+SaveOutcome CMonitorApp::SaveSettings() {
+    return zephra::SaveSettings(TheRecords());
 }
 
 bool CMonitorApp::OpenConnection() {

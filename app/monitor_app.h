@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/afx.h"
+#include "settings/settings_store.h"
 #include "tray/monitor_commands.h"
 
 namespace zephra {
@@ -16,7 +17,7 @@ class CMonitorApp : public platform::CWinApp, public MonitorCommands {
     BOOL InitInstance() override;
 
     void LoadSettings();
-    void SaveSettings();
+    SaveOutcome SaveSettings();
     bool OpenConnection();
     void StartPoll() override;
     void ShutDownMonitor() override;

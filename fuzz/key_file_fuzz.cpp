@@ -54,6 +54,55 @@ void CheckHoldable(const KeyValues& values) {
     }
 }
 
+// The comment and blank lines of a text, in order, as the parser splits its lines; the version
+// line, where the text begins with it, is none of them.
+std::vector<std::string_view> CommentLines(std::string_view text) {
+    std::vector<std::string_view> comments;
+    bool first = true;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        std::string_view trimmed = line;
+        while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t')) {
+            trimmed.remove_suffix(1);
+        }
+        const bool version = first && trimmed == "zephra-settings 1";
+        first = false;
+        const std::size_t start = line.find_first_not_of(" \t");
+        if (!version && (start == std::string_view::npos || line[start] == '#')) {
+            comments.push_back(line);
+        }
+    }
+    return comments;
+}
+
+// A save over the text: it holds the values it is given, in full, and the text's comments.
+void UpdateOverArbitraryText(std::string_view text, KeyValues values) {
+    // One value changed and one added, as a save of the dialog's nine does.
+    if (!values.empty()) {
+        StoredValue changed = values.back();
+        changed.type = kRegSz;
+        changed.text = changed.text + "\"changed\"";
+        PutValue(values, changed);
+    }
+    PutValue(values, StoredValue{"ZephraFuzzAdded", kRegDword, 7, ""});
+    const std::string updated = UpdateKeyText(text, values);
+    const ParsedKey parsed = ParseKeyText(updated);
+    Check(parsed.isKey && parsed.unreadableLines == 0 && SameValues(parsed.values, values),
+          "a save over a text holds exactly the values saved");
+    Check(updated.starts_with("zephra-settings 1\n"), "a saved key begins with its version line");
+    if (!text.empty()) {
+        const std::vector<std::string_view> before = CommentLines(text);
+        const std::vector<std::string_view> after = CommentLines(updated);
+        // A text with no comments of its own gets the format's header.
+        Check(before.empty() || before == after, "a save keeps the comments, in their order");
+    }
+}
+
 void ParseArbitraryBytes(std::string_view bytes) {
     const ParsedKey parsed = ParseKeyText(bytes);
     const std::optional<KeyValues> values = ParseKeyFile(bytes);
@@ -67,6 +116,7 @@ void ParseArbitraryBytes(std::string_view bytes) {
     const ParsedKey again = ParseKeyText(FormatKeyFile(parsed.values));
     Check(again.isKey && again.unreadableLines == 0 && SameValues(again.values, parsed.values),
           "what was read is written back the same");
+    UpdateOverArbitraryText(bytes, parsed.values);
 }
 
 std::string ValueName(FuzzedDataProvider& input) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zephra::platform {
 
@@ -54,5 +55,9 @@ RegStatus SetRegistryValue(RegKey key, const char* name, std::uint32_t type, con
 // Releases the handle. Values set through it are stored by the time this returns, at the latest;
 // the result reports whether storing them succeeded.
 RegStatus CloseRegistryKey(RegKey key);
+
+// The reason, in the system's words, for a status a call of this thread gave, for a message to
+// the user; on Linux it names the settings file and what the system said of it.
+std::string DescribeRegistryFailure(RegStatus status);
 
 }  // namespace zephra::platform

@@ -17,6 +17,11 @@ BrowseMemory& TheBrowseMemory() {
     return memory;
 }
 
+UnsavedSettings& TheUnsavedSettings() {
+    static UnsavedSettings unsaved;
+    return unsaved;
+}
+
 std::int64_t LeadingNumber(const std::string& text) {
     // The blanks before it are the ones the core's scanners skip, the C locale's.
     std::string_view rest(text);
@@ -37,8 +42,12 @@ ON_BN_CLICKED(res::kIdcCheckOldData, OnCheckOldDataClicked)
 END_MESSAGE_MAP()
 
 COptionsDialog::COptionsDialog(MonitorRecords& records, AlertOutputs& outputs, BrowseMemory& browse,
-                               platform::CWnd* parent)
-    : CDialog(res::kIddOptions, parent), records_(records), outputs_(outputs), browse_(browse) {}
+                               UnsavedSettings& unsaved, platform::CWnd* parent)
+    : CDialog(res::kIddOptions, parent),
+      records_(records),
+      outputs_(outputs),
+      browse_(browse),
+      unsaved_(unsaved) {}
 
 void COptionsDialog::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
@@ -67,7 +76,9 @@ BOOL COptionsDialog::OnInitDialog() {
     SendDlgItemMessage(res::kIdcSoundFile, EM_LIMITTEXT, kMaxSettingText, 0);
     SendDlgItemMessage(res::kIdcSoundList, CB_LIMITTEXT, kMaxSettingText, 0);
 
-    LoadSettings(records_);
+    if (!unsaved_.held) {
+        LoadSettings(records_);
+    }
     {
         RecordsLock lock(records_.lock);
         const MonitorSettings& settings = records_.settings;
@@ -121,7 +132,13 @@ void COptionsDialog::OnOK() {
         settings.PreconfiguredSound = m_PreconfiguredSound;
     }
     ApplyFlashSetting(records_, outputs_);
-    SaveSettings(records_);
+    // The new values hold for this run either way; that they will be gone at the next start
+    // must not go unsaid.
+    const SaveOutcome saved = SaveSettings(records_);
+    unsaved_.held = !saved.saved;
+    if (!saved.saved) {
+        MessageBox("Could not save the settings: " + saved.reason);
+    }
     CDialog::OnOK();
 }
 

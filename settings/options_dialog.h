@@ -18,6 +18,15 @@ struct BrowseMemory {
 
 BrowseMemory& TheBrowseMemory();
 
+// Whether the settings in memory are newer than the stored ones because a save failed: until a
+// save succeeds, the dialog opens on the settings in memory instead of reloading the store, so
+// that the values of that OK stay in effect for the run.
+struct UnsavedSettings {
+    bool held = false;
+};
+
+UnsavedSettings& TheUnsavedSettings();
+
 // The lowest and highest number of minutes after which a reading counts as old.
 inline constexpr int kMinOldDataMinutes = 1;
 inline constexpr int kMaxOldDataMinutes = 10000;
@@ -32,7 +41,9 @@ class COptionsDialog : public platform::CDialog {
     // The settings live in records; the flash and the Listen button's sound go to outputs, the
     // same outputs the alerts use, so Listen plays exactly what an alert will play.
     COptionsDialog(MonitorRecords& records, AlertOutputs& outputs,
-                   BrowseMemory& browse = TheBrowseMemory(), platform::CWnd* parent = nullptr);
+                   BrowseMemory& browse = TheBrowseMemory(),
+                   UnsavedSettings& unsaved = TheUnsavedSettings(),
+                   platform::CWnd* parent = nullptr);
 
     int m_FlashSpeed = 0;
     int m_PlaySound = 0;
@@ -70,6 +81,7 @@ class COptionsDialog : public platform::CDialog {
     MonitorRecords& records_;
     AlertOutputs& outputs_;
     BrowseMemory& browse_;
+    UnsavedSettings& unsaved_;
 };
 
 }  // namespace zephra

@@ -65,23 +65,27 @@ std::optional<std::string> QueryText(RegKey key, const char* name) {
     return std::string(text.substr(0, kMaxSettingText));
 }
 
-void SetNumber(RegKey key, const char* name, std::int32_t number) {
+platform::RegStatus SetNumber(RegKey key, const char* name, std::int32_t number) {
     const auto bits = static_cast<std::uint32_t>(number);
     const unsigned char data[4] = {static_cast<unsigned char>(bits & 0xFF),
                                    static_cast<unsigned char>((bits >> 8) & 0xFF),
                                    static_cast<unsigned char>((bits >> 16) & 0xFF),
                                    static_cast<unsigned char>((bits >> 24) & 0xFF)};
-    platform::SetRegistryValue(key, name, platform::kRegDword, data, sizeof data);
+    return platform::SetRegistryValue(key, name, platform::kRegDword, data, sizeof data);
 }
 
 // The text up to its first zero byte and at most 259 characters, and the zero.
-void SetText(RegKey key, const char* name, std::string_view text) {
+platform::RegStatus SetText(RegKey key, const char* name, std::string_view text) {
     text = text.substr(0, text.find('\0')).substr(0, kMaxSettingText);
     char buffer[kSettingTextBufferSize];
     text.copy(buffer, text.size());
     buffer[text.size()] = '\0';
-    platform::SetRegistryValue(key, name, platform::kRegSz, buffer,
-                               static_cast<std::uint32_t>(text.size() + 1));
+    return platform::SetRegistryValue(key, name, platform::kRegSz, buffer,
+                                      static_cast<std::uint32_t>(text.size() + 1));
+}
+
+SaveOutcome Failed(platform::RegStatus status) {
+    return {false, platform::DescribeRegistryFailure(status)};
 }
 
 }  // namespace
@@ -115,11 +119,12 @@ void LoadSettings(MonitorRecords& records) {
     }
 }
 
-void SaveSettings(MonitorRecords& records) {
+SaveOutcome SaveSettings(MonitorRecords& records) {
     RegKey key = nullptr;
-    if (platform::OpenRegistryKey(platform::RegRoot::CurrentUser, kSettingsKey, platform::kKeyWrite,
-                                  &key) != platform::kErrorSuccess) {
-        return;
+    if (const platform::RegStatus opened = platform::OpenRegistryKey(
+            platform::RegRoot::CurrentUser, kSettingsKey, platform::kKeyWrite, &key);
+        opened != platform::kErrorSuccess) {
+        return Failed(opened);
     }
     MonitorSettings settings;
     {
@@ -127,13 +132,21 @@ void SaveSettings(MonitorRecords& records) {
         settings = records.settings;
     }
     for (const StoredSetting& setting : kStoredSettings) {
-        if (setting.number != nullptr) {
-            SetNumber(key, setting.name, settings.*setting.number);
-        } else {
-            SetText(key, setting.name, settings.*setting.text);
+        const platform::RegStatus set = setting.number != nullptr
+                                            ? SetNumber(key, setting.name, settings.*setting.number)
+                                            : SetText(key, setting.name, settings.*setting.text);
+        if (set != platform::kErrorSuccess) {
+            // Told before the close, whose own failure could put other words in its place.
+            SaveOutcome outcome = Failed(set);
+            platform::CloseRegistryKey(key);
+            return outcome;
         }
     }
-    platform::CloseRegistryKey(key);
+    if (const platform::RegStatus closed = platform::CloseRegistryKey(key);
+        closed != platform::kErrorSuccess) {
+        return Failed(closed);
+    }
+    return {};
 }
 
 }  // namespace zephra

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "core/monitor_state.h"
 
@@ -17,8 +18,15 @@ inline constexpr std::size_t kSettingTextBufferSize = kMaxSettingText + 1;
 // another type, or a text longer than the buffer leaves its setting as it was. Nothing is reported.
 void LoadSettings(MonitorRecords& records);
 
+// What a save came to: saved, or the reason it was not, in the system's words.
+struct SaveOutcome {
+    bool saved = true;
+    std::string reason;
+};
+
 // Writes all nine settings; a text longer than 259 characters is cut to its first 259. A failed
-// write leaves the stored values as they were and is not reported.
-void SaveSettings(MonitorRecords& records);
+// save leaves the stored values as they were (on Linux the file is replaced whole or not at all)
+// and says why; the settings in memory are not touched either way.
+SaveOutcome SaveSettings(MonitorRecords& records);
 
 }  // namespace zephra

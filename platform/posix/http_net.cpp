@@ -1,5 +1,6 @@
 #include "platform/posix/http_net.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -18,9 +19,6 @@
 #include "platform/http.h"
 
 namespace zephra::platform::http_net {
-namespace {
-
-using AddressList = std::unique_ptr<addrinfo, decltype(&freeaddrinfo)>;
 
 // A lookup on a thread of its own. getaddrinfo cannot be interrupted, so a caller that stops
 // waiting leaves the thread to finish alone; whichever side ends last frees this.
@@ -37,6 +35,8 @@ struct Lookup {
     }
 };
 
+namespace {
+
 addrinfo Hints(int flags) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -50,15 +50,12 @@ addrinfo Hints(int flags) {
                              "cannot resolve " + host + ": " + gai_strerror(error));
 }
 
-AddressList Resolve(const std::string& host, std::uint16_t port, int wakeFd,
-                    Clock::time_point deadline) {
-    const std::string service = std::to_string(port);
-    addrinfo* found = nullptr;
-    // An address needs no lookup, and the data server usually is one.
-    const addrinfo numeric = Hints(AI_NUMERICHOST);
-    if (getaddrinfo(host.c_str(), service.c_str(), &numeric, &found) == 0) {
-        return AddressList(found, &freeaddrinfo);
-    }
+std::shared_ptr<const addrinfo> Owned(addrinfo* list) {
+    return std::shared_ptr<const addrinfo>(
+        list, [](const addrinfo* a) { freeaddrinfo(const_cast<addrinfo*>(a)); });
+}
+
+std::shared_ptr<Lookup> StartLookup(const std::string& host, const std::string& service) {
     auto lookup = std::make_shared<Lookup>();
     if (!lookup->ready.Valid()) {
         throw CInternetException(kErrorInternal, std::string("eventfd: ") + std::strerror(errno));
@@ -77,15 +74,42 @@ AddressList Resolve(const std::string& host, std::uint16_t port, int wakeFd,
     } catch (const std::system_error& error) {
         throw CInternetException(kErrorInternal, std::string("no lookup thread: ") + error.what());
     }
-    Wait(lookup->ready.Get(), POLLIN, wakeFd, deadline);
+    return lookup;
+}
+
+}  // namespace
+
+Resolver::Resolver() = default;
+Resolver::~Resolver() = default;
+
+std::shared_ptr<const addrinfo> Resolver::Resolve(const std::string& host, std::uint16_t port,
+                                                  int wakeFd, Clock::time_point deadline) {
+    const std::string service = std::to_string(port);
+    addrinfo* found = nullptr;
+    // An address needs no lookup, and the data server usually is one.
+    const addrinfo numeric = Hints(AI_NUMERICHOST);
+    if (getaddrinfo(host.c_str(), service.c_str(), &numeric, &found) == 0) {
+        return Owned(found);
+    }
+    const std::string wanted = host + " " + service;
+    if (m_running && m_runningFor != wanted) {
+        // Another name's lookup still runs (the proxy setting changed): it ends first.
+        Wait(m_running->ready.Get(), POLLIN, wakeFd, deadline);
+        m_running.reset();
+    }
+    if (!m_running) {
+        m_running = StartLookup(host, service);
+        m_runningFor = wanted;
+    }
+    // Given up on, the lookup stays ours, for the next exchange to wait for.
+    Wait(m_running->ready.Get(), POLLIN, wakeFd, deadline);
+    const std::shared_ptr<Lookup> lookup = std::exchange(m_running, nullptr);
     std::lock_guard lock(lookup->mutex);
     if (lookup->error != 0) {
         NotResolved(host, lookup->error);
     }
-    return AddressList(std::exchange(lookup->result, nullptr), &freeaddrinfo);
+    return Owned(std::exchange(lookup->result, nullptr));
 }
-
-}  // namespace
 
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
     if (this != &other) {
@@ -128,9 +152,10 @@ void Wait(int socket, short events, int wakeFd, Clock::time_point deadline) {
     }
 }
 
-Descriptor Connect(const std::string& host, std::uint16_t port, int wakeFd,
+Descriptor Connect(Resolver& resolver, const std::string& host, std::uint16_t port, int wakeFd,
                    Clock::time_point deadline) {
-    const AddressList addresses = Resolve(host, port, wakeFd, deadline);
+    const std::shared_ptr<const addrinfo> addresses =
+        resolver.Resolve(host, port, wakeFd, deadline);
     std::size_t left = 0;
     for (const addrinfo* a = addresses.get(); a != nullptr; a = a->ai_next) {
         ++left;
@@ -176,6 +201,25 @@ Descriptor Connect(const std::string& host, std::uint16_t port, int wakeFd,
     throw CInternetException(kErrorCannotConnect, "cannot connect to " + host + " port " +
                                                       std::to_string(port) + ": " +
                                                       std::strerror(lastError));
+}
+
+std::string FirstAddress(Resolver& resolver, const std::string& host, std::uint16_t port,
+                         int wakeFd, Clock::time_point deadline) {
+    const std::shared_ptr<const addrinfo> addresses =
+        resolver.Resolve(host, port, wakeFd, deadline);
+    char text[INET6_ADDRSTRLEN] = {};
+    for (const addrinfo* a = addresses.get(); a != nullptr; a = a->ai_next) {
+        const void* bytes = nullptr;
+        if (a->ai_family == AF_INET) {
+            bytes = &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr;
+        } else if (a->ai_family == AF_INET6) {
+            bytes = &reinterpret_cast<const sockaddr_in6*>(a->ai_addr)->sin6_addr;
+        }
+        if (bytes != nullptr && inet_ntop(a->ai_family, bytes, text, sizeof text) != nullptr) {
+            return text;
+        }
+    }
+    throw CInternetException(kErrorNameNotResolved, "no address for " + host);
 }
 
 bool LooksDead(int socket) {

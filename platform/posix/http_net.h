@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+struct addrinfo;
 
 namespace zephra::platform::http_net {
 
@@ -34,11 +37,38 @@ class Descriptor {
 // kErrorTimeout at the deadline.
 void Wait(int socket, short events, int wakeFd, Clock::time_point deadline);
 
+struct Lookup;
+
+// The name lookups of one connection, made by the thread running its exchange. getaddrinfo
+// cannot be interrupted: an exchange that stops waiting leaves its lookup running, and the next
+// exchange waits for that one and takes its answer instead of starting another, so that a name
+// server that never answers costs one thread, not one for each poll.
+class Resolver {
+  public:
+    Resolver();
+    ~Resolver();
+    Resolver(const Resolver&) = delete;
+    Resolver& operator=(const Resolver&) = delete;
+
+    // The addresses of host (a name, or a numeric IPv4 or IPv6 address) and port. Raises
+    // kErrorNameNotResolved, kErrorTimeout or kErrorOperationCancelled.
+    std::shared_ptr<const addrinfo> Resolve(const std::string& host, std::uint16_t port, int wakeFd,
+                                            Clock::time_point deadline);
+
+  private:
+    std::shared_ptr<Lookup> m_running;  // the lookup outstanding, if any
+    std::string m_runningFor;           // its host and port
+};
+
 // A connected non-blocking TCP socket to host (a name, or a numeric IPv4 or IPv6 address) and
 // port. Raises kErrorNameNotResolved, kErrorCannotConnect, kErrorTimeout or
 // kErrorOperationCancelled.
-Descriptor Connect(const std::string& host, std::uint16_t port, int wakeFd,
+Descriptor Connect(Resolver& resolver, const std::string& host, std::uint16_t port, int wakeFd,
                    Clock::time_point deadline);
+
+// The first address of host as text, for a SOCKS proxy that is to be given addresses.
+std::string FirstAddress(Resolver& resolver, const std::string& host, std::uint16_t port,
+                         int wakeFd, Clock::time_point deadline);
 
 // Whether a kept connection has been closed by the peer (or holds bytes nobody asked for).
 bool LooksDead(int socket);

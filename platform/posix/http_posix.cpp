@@ -20,6 +20,7 @@
 #include "platform/http.h"
 #include "platform/posix/http_net.h"
 #include "platform/posix/http_proxy.h"
+#include "platform/posix/http_socks.h"
 #include "platform/posix/http_wire.h"
 
 namespace zephra::platform {
@@ -52,6 +53,7 @@ struct ConnectionShared {
     // Touched only by the thread running the exchange.
     Descriptor socket;
     std::string socketRoute;  // where the socket leads: the server or a proxy
+    http_net::Resolver resolver;
 
     ~ConnectionShared() {
         std::lock_guard lock(session->mutex);
@@ -75,9 +77,21 @@ struct ConnectionShared {
     throw CInternetException(code, std::string(what) + ": " + std::strerror(error));
 }
 
+// Checked on every pass of the loops that send and receive, not only when the socket has
+// nothing to give: a peer faster than we are would never let the wait see either.
+void CheckCancelAndDeadline(const ConnectionShared& connection, Clock::time_point deadline) {
+    if (connection.Cancelled()) {
+        throw CInternetException(kErrorOperationCancelled, "the exchange was cancelled");
+    }
+    if (Clock::now() >= deadline) {
+        throw CInternetException(kErrorTimeout, "the server took too long");
+    }
+}
+
 // Sends all of bytes. False when the peer has gone before taking them.
 bool SendAll(ConnectionShared& connection, std::string_view bytes, Clock::time_point deadline) {
     while (!bytes.empty()) {
+        CheckCancelAndDeadline(connection, deadline);
         // No SIGPIPE for a peer that has gone: the applet would die of it.
         const ssize_t sent =
             send(connection.socket.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -101,6 +115,7 @@ Received ReceiveAnswer(ConnectionShared& connection, http_wire::AnswerReader& re
                        Clock::time_point deadline) {
     char chunk[4096];
     while (true) {
+        CheckCancelAndDeadline(connection, deadline);
         const ssize_t got = recv(connection.socket.Get(), chunk, sizeof chunk, 0);
         if (got > 0) {
             if (reader.Feed(std::string_view(chunk, static_cast<std::size_t>(got)))) {
@@ -143,19 +158,38 @@ struct CHttpFile::Impl {
         });
     }
 
-    // The socket to send on, kept from before where it still leads the same way and lives.
-    // True when it is a kept one.
-    bool Open(const std::string& host, std::uint16_t port, Clock::time_point deadline) {
+    // The socket to send on, kept from before where it still leads the same way and lives:
+    // to the server, to an HTTP proxy, or through a SOCKS proxy to the server. True when it is
+    // a kept one.
+    bool Open(const http_wire::Target& target, const std::optional<http_proxy::Proxy>& proxy,
+              Clock::time_point deadline) {
         ConnectionShared& c = *connection;
         const auto connectDeadline = std::min(deadline, Clock::now() + c.session->timeouts.connect);
-        const std::string route = host + " " + std::to_string(port);
+        const bool socks = proxy && proxy->kind != http_proxy::ProxyKind::http;
+        std::string route = proxy ? proxy->shown : target.host + " " + std::to_string(target.port);
+        if (socks) {
+            route += " to " + target.host + " " + std::to_string(target.port);
+        }
         const bool keep = (flags & kInternetFlagExistingConnect) != 0;
         if (c.socket.Valid() && keep && c.socketRoute == route &&
             !http_net::LooksDead(c.socket.Get())) {
             return true;
         }
         c.socket.Reset();
-        c.socket = http_net::Connect(host, port, c.wake.Get(), connectDeadline);
+        c.socketRoute.clear();
+        c.socket =
+            http_net::Connect(c.resolver, proxy ? proxy->host : target.host,
+                              proxy ? proxy->port : target.port, c.wake.Get(), connectDeadline);
+        if (socks) {
+            // socks5: the name looked up here; socks5h: by the proxy.
+            const std::string host =
+                proxy->kind == http_proxy::ProxyKind::socks5
+                    ? http_net::FirstAddress(c.resolver, target.host, target.port, c.wake.Get(),
+                                             connectDeadline)
+                    : target.host;
+            http_socks::Connect(c.socket.Get(), host, target.port, {proxy->user, proxy->password},
+                                c.wake.Get(), connectDeadline);
+        }
         c.socketRoute = route;
         return false;
     }
@@ -169,20 +203,22 @@ struct CHttpFile::Impl {
         if (!session.direct) {
             proxy = http_proxy::FromEnvironment(target.host, target.port);
         }
+        // Through an HTTP proxy the request names the whole URI; through SOCKS the socket leads
+        // to the server itself.
+        const bool viaHttpProxy = proxy && proxy->kind == http_proxy::ProxyKind::http;
         http_wire::RequestHead head;
         head.hostPort = target.HostPort();
-        head.target = proxy ? "http://" + head.hostPort + target.path : target.path;
+        head.target = viaHttpProxy ? "http://" + head.hostPort + target.path : target.path;
         head.agent = session.agent;
         head.headers = headers;
-        if (proxy) {
+        if (viaHttpProxy) {
             head.proxyAuthorization = proxy->authorization;
         }
         const std::string request = http_wire::RequestBytes(head);
         // A kept connection the server has let go is found out only when it gives nothing:
         // then once more on a new one.
         for (int attempt = 0;; ++attempt) {
-            const bool kept = proxy ? Open(proxy->host, proxy->port, deadline)
-                                    : Open(target.host, target.port, deadline);
+            const bool kept = Open(target, proxy, deadline);
             const Received received = SendAll(c, request, deadline)
                                           ? ReceiveAnswer(c, reader, deadline)
                                           : Received::reset;
@@ -349,6 +385,9 @@ CInternetSession::CInternetSession(const std::string& agent, std::uint32_t /*con
     m_impl->shared->agent = agent;
     m_impl->shared->direct = accessType == kInternetOpenTypeDirect;
     m_impl->shared->timeouts = timeouts;
+    if (!m_impl->shared->direct) {
+        http_proxy::CheckEnvironment();  // a bad setting is said at start, not at the first poll
+    }
 }
 
 CInternetSession::~CInternetSession() {

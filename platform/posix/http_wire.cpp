@@ -11,8 +11,8 @@ namespace {
 
 using http_shared::Trim;
 
-// Far beyond any real head: only a server that never ends its head gets here, and the
-// deadline usually ends that first.
+// Far beyond any real head, the interim answers before it included: only a server that never
+// ends its head gets here, and the deadline usually ends that first.
 constexpr std::size_t kMaxHeadBytes = 1 << 20;
 constexpr std::size_t kMaxLineBytes = 64 * 1024;
 
@@ -263,9 +263,9 @@ void AnswerReader::HeadLine(std::string_view line) {
 }
 
 void AnswerReader::EndOfHead() {
-    m_headBytes = 0;
     if (m_status < 200) {
-        // An interim answer: the real one follows on the same connection.
+        // An interim answer: the real one follows on the same connection. Its bytes count
+        // toward the head's limit, or a server could send interim answers for ever.
         m_stage = Stage::statusLine;
         m_hasLength = m_chunked = m_connectionSaid = false;
         m_location.clear();
@@ -273,6 +273,7 @@ void AnswerReader::EndOfHead() {
         m_remaining = 0;
         return;
     }
+    m_headBytes = 0;
     if (m_http10 && !m_connectionSaid) {
         m_keepAlive = false;
     }

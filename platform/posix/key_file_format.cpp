@@ -201,6 +201,17 @@ void AppendQuoted(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
+void AppendValueLine(std::string& out, const StoredValue& value) {
+    out += value.name;
+    out += " = ";
+    if (value.type == kRegDword) {
+        out += std::to_string(static_cast<std::int32_t>(value.number));
+    } else {
+        AppendQuoted(out, value.text);
+    }
+    out.push_back('\n');
+}
+
 }  // namespace
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -296,14 +307,69 @@ std::optional<KeyValues> ParseKeyFile(std::string_view text) {
 std::string FormatKeyFile(const KeyValues& values) {
     std::string out(kHeader);
     for (const StoredValue& value : values) {
-        out += value.name;
-        out += " = ";
-        if (value.type == kRegDword) {
-            out += std::to_string(static_cast<std::int32_t>(value.number));
-        } else {
-            AppendQuoted(out, value.text);
+        AppendValueLine(out, value);
+    }
+    return out;
+}
+
+std::string UpdateKeyText(std::string_view previous, const KeyValues& values) {
+    if (previous.empty() || !ParseKeyText(previous).isKey) {
+        return FormatKeyFile(values);
+    }
+    std::string out;
+    std::string_view rest = previous;
+    // The version line as ParseKeyText finds it; a key that lost it gets it back.
+    std::string_view firstRest = rest;
+    std::string_view version = NextLine(firstRest);
+    while (!version.empty() && IsBlank(version.back())) {
+        version.remove_suffix(1);
+    }
+    if (version == kVersionLine) {
+        rest = firstRest;
+    }
+    out += kVersionLine;
+    out.push_back('\n');
+    std::vector<bool> written(values.size(), false);
+    while (!rest.empty()) {
+        // The line with its own line end, so that what is kept is kept byte for byte.
+        const std::size_t end = rest.find('\n');
+        const std::string_view whole =
+            end == std::string_view::npos ? rest : rest.substr(0, end + 1);
+        const std::string_view line = NextLine(rest);
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos || line[first] == '#') {
+            out += whole;
+            if (!whole.ends_with('\n')) {
+                out.push_back('\n');
+            }
+            continue;
         }
-        out.push_back('\n');
+        const std::optional<StoredValue> stored = ParseValueLine(line);
+        const StoredValue* value = stored ? FindValue(values, stored->name) : nullptr;
+        if (value == nullptr) {
+            continue;  // unreadable, or a name given twice: a copy keeps it
+        }
+        const auto index = static_cast<std::size_t>(value - values.data());
+        if (written[index]) {
+            continue;
+        }
+        written[index] = true;
+        const bool same = stored->type == value->type &&
+                          (value->type == kRegDword ? stored->number == value->number
+                                                    : stored->text == value->text);
+        if (same) {
+            out += whole;  // as the user wrote it
+            if (!whole.ends_with('\n')) {
+                out.push_back('\n');
+            }
+        } else {
+            AppendValueLine(out, *value);
+        }
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!written[i]) {
+            AppendValueLine(out, values[i]);
+        }
     }
     return out;
 }

@@ -1,7 +1,7 @@
 // The text form of one registry key in a file, as a person can read and edit it:
 //
 //   zephra-settings 1
-//   # comment lines and blank lines are ignored
+//   # comment lines and blank lines hold no value, and a save keeps them where they stand
 //   FlashLimit = 20
 //   PreconfiguredSound = "Alarm"
 //
@@ -54,5 +54,12 @@ ParsedKey ParseKeyText(std::string_view text);
 std::optional<KeyValues> ParseKeyFile(std::string_view text);
 
 std::string FormatKeyFile(const KeyValues& values);
+
+// The text of a key holding values, written over the text its file had: the comment and blank
+// lines the user wrote stay where they stand, and so does each value's line, rewritten only
+// where its value changed; values the text did not hold follow at the end. Lines that could not
+// be read, and the later lines of a name given twice, are left out (the registry keeps a copy
+// of them). A text that is empty or no key gives FormatKeyFile's.
+std::string UpdateKeyText(std::string_view previous, const KeyValues& values);
 
 }  // namespace zephra::platform::key_file

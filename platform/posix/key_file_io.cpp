@@ -155,14 +155,22 @@ void RemoveStaleTemporaries(const std::filesystem::path& file) {
     }
 }
 
-// Puts the contents in place of the file, whole or not at all.
+// Puts the contents in place of the file, whole or not at all. On failure errno tells why.
 bool ReplaceWhole(const std::filesystem::path& file, std::string_view contents, mode_t mode) {
     RemoveStaleTemporaries(file);
-    TemporaryFile temporary(file);
-    if (!temporary.Fill(contents, mode) || ::rename(temporary.path(), file.c_str()) != 0) {
+    int error = 0;
+    {
+        TemporaryFile temporary(file);
+        if (!temporary.Fill(contents, mode) || ::rename(temporary.path(), file.c_str()) != 0) {
+            error = errno;  // before the temporary file's removal can change it
+        } else {
+            temporary.Keep();
+        }
+    }
+    if (error != 0) {
+        errno = error;
         return false;
     }
-    temporary.Keep();
     SyncFolder(file.parent_path());
     return true;
 }
@@ -219,12 +227,20 @@ ReadOutcome ReadKeyFile(const std::filesystem::path& file, KeyFileContents& cont
 
 bool MakeFolders(const std::filesystem::path& folder) {
     std::filesystem::path partial;
+    int error = ENOTDIR;
     for (const std::filesystem::path& part : folder) {
         partial /= part;
-        ::mkdir(partial.c_str(), 0700);  // the stat below tells whether the folder is there
+        // The stat below tells whether the folder is there; a failure says why it is not.
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = errno;
+        }
     }
     struct stat info {};
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        return true;
+    }
+    errno = error;
+    return false;
 }
 
 bool CreateKeyFileIfMissing(const std::filesystem::path& file) {
@@ -237,14 +253,20 @@ bool CreateKeyFileIfMissing(const std::filesystem::path& file) {
         created = ::link(temporary.path(), target.c_str()) == 0;
         linkError = created ? 0 : errno;
     }
+    int error = linkError;
     if (!created && linkError != EEXIST) {
         // Where links are not to be had, an empty file is an empty key too.
         FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         created = fd.get() >= 0;
+        error = created ? 0 : errno;
     }
     SyncFolder(target.parent_path());
     struct stat info {};
-    return created || (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode));
+    if (created || (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode))) {
+        return true;
+    }
+    errno = error != 0 ? error : EEXIST;
+    return false;
 }
 
 bool ReplaceKeyFile(const std::filesystem::path& file, std::string_view contents) {
@@ -254,7 +276,17 @@ bool ReplaceKeyFile(const std::filesystem::path& file, std::string_view contents
     if (::lstat(target.c_str(), &info) == 0) {
         // A device, a FIFO or a folder is not ours to replace.
         if (!S_ISREG(info.st_mode)) {
+            errno = EINVAL;
             return false;
+        }
+        // Nor is a file its owner made read-only, which renaming over it would not notice; with
+        // no write bit at all it is read-only for root too.
+        if ((info.st_mode & 0222) == 0) {
+            errno = EACCES;
+            return false;
+        }
+        if (::access(target.c_str(), W_OK) != 0) {
+            return false;  // errno says why: not ours, or a read-only file system
         }
         mode = info.st_mode & 0777;
     } else if (errno != ENOENT) {

@@ -42,8 +42,9 @@ bool CreateKeyFileIfMissing(const std::filesystem::path& file);
 // Writes the contents to a temporary file beside the file and renames that over it, so that the
 // file is always either the old one or the new one, whole. A link is kept and its target
 // replaced, in the target's folder; the file keeps its mode. Anything but a regular file or
-// nothing at all is left alone, and false returned. Temporary files that earlier saves left
-// behind (no living saver holds their lock) are removed first.
+// nothing at all is left alone, and so is a read-only file: false, with errno telling why.
+// Temporary files that earlier saves left behind (no living saver holds their lock) are removed
+// first. MakeFolders, CreateKeyFileIfMissing and KeepUnreadableCopy set errno on failure too.
 bool ReplaceKeyFile(const std::filesystem::path& file, std::string_view contents);
 
 // Keeps the text of a file about to be replaced, beside it as "<name>.unreadable-lines" (for a

@@ -5,6 +5,7 @@
 // A file that is not a regular one of a sane size is neither read nor written; lines that cannot
 // be read cost their values only, and are kept in a copy before a save replaces them.
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -35,6 +36,26 @@ using key_file::StoredValue;
 std::atomic<bool> toldUnusable{false};
 std::atomic<bool> toldUnreadable{false};
 
+// Why the last call of this thread that failed did, for DescribeRegistryFailure.
+thread_local RegStatus lastFailure = kErrorSuccess;
+thread_local std::string lastFailureText;
+
+RegStatus Fail(RegStatus status, std::string text) {
+    lastFailure = status;
+    lastFailureText = std::move(text);
+    return status;
+}
+
+// The file's name and what the system said of it, from errno.
+RegStatus FailWithErrno(RegStatus status, const std::filesystem::path& file) {
+    return Fail(status, file.string() + ": " + std::strerror(errno));
+}
+
+std::string UnusableText(const std::filesystem::path& file) {
+    return file.string() + " is not a regular file of at most " +
+           std::to_string(key_file::kMaxKeyFileSize / 1024) + " KiB";
+}
+
 void TellOnce(std::atomic<bool>& told, const std::string& message) {
     if (!told.exchange(true)) {
         std::fprintf(stderr, "%s\n", message.c_str());
@@ -50,9 +71,8 @@ bool HasLostLines(ReadOutcome outcome, const KeyFileContents& contents) {
 ReadOutcome ReadAndTell(const std::filesystem::path& file, KeyFileContents& contents) {
     const ReadOutcome outcome = key_file::ReadKeyFile(file, contents);
     if (outcome == ReadOutcome::Unusable) {
-        TellOnce(toldUnusable, "settings: " + file.string() + " is not a regular file of at most " +
-                                   std::to_string(key_file::kMaxKeyFileSize / 1024) +
-                                   " KiB; it is neither read nor written");
+        TellOnce(toldUnusable,
+                 "settings: " + UnusableText(file) + "; it is neither read nor written");
     } else if (HasLostLines(outcome, contents)) {
         TellOnce(toldUnreadable,
                  "settings: " + std::to_string(contents.unreadableLines) + " line(s) of " +
@@ -112,23 +132,25 @@ RegStatus OpenRegistryKey(RegRoot root, const char* subkey, std::uint32_t access
         return kErrorInvalidParameter;
     }
     if (!key_file::MakeFolders(file->parent_path())) {
-        return kErrorRegistryIo;
+        return FailWithErrno(kErrorRegistryIo, file->parent_path());
     }
     KeyFileContents contents;
     ReadOutcome outcome = ReadAndTell(*file, contents);
     if (outcome == ReadOutcome::Missing) {
         if (!key_file::CreateKeyFileIfMissing(*file)) {
-            return kErrorRegistryIo;
+            return FailWithErrno(kErrorRegistryIo, *file);
         }
         outcome = ReadAndTell(*file, contents);
     }
     if (outcome == ReadOutcome::Unparsable) {
         // Nothing can be read from it, but a handle that sets values may replace it whole.
         if ((access & kKeySetValue) == 0) {
-            return kErrorBadDb;
+            return Fail(kErrorBadDb, file->string() + " is no settings file of this program");
         }
+    } else if (outcome == ReadOutcome::Unusable) {
+        return Fail(kErrorRegistryIo, UnusableText(*file));
     } else if (outcome != ReadOutcome::Read) {
-        return kErrorRegistryIo;
+        return FailWithErrno(kErrorRegistryIo, *file);
     }
     *key = new RegKeyObject{*file, access, std::move(contents.values), {}};
     return kErrorSuccess;
@@ -219,21 +241,46 @@ RegStatus CloseRegistryKey(RegKey key) {
         const key_file::KeyFileLock lock(key->file);
         KeyFileContents current;
         const ReadOutcome outcome = ReadAndTell(key->file, current);
-        if (outcome == ReadOutcome::Failed || outcome == ReadOutcome::Unusable ||
-            (HasLostLines(outcome, current) &&
-             !key_file::KeepUnreadableCopy(key->file, current.text))) {
-            status = kErrorRegistryIo;  // what the user typed is not replaced without a copy
+        if (outcome == ReadOutcome::Failed) {
+            status = FailWithErrno(kErrorRegistryIo, key->file);
+        } else if (outcome == ReadOutcome::Unusable) {
+            status = Fail(kErrorRegistryIo, UnusableText(key->file));
+        } else if (HasLostLines(outcome, current) &&
+                   !key_file::KeepUnreadableCopy(key->file, current.text)) {
+            // What the user typed is not replaced without a copy.
+            status = FailWithErrno(kErrorRegistryIo, key_file::UnreadableCopyPath(key->file));
         } else {
             for (const StoredValue& value : key->pending) {
                 key_file::PutValue(current.values, value);
             }
-            if (!key_file::ReplaceKeyFile(key->file, key_file::FormatKeyFile(current.values))) {
-                status = kErrorRegistryIo;
+            if (!key_file::ReplaceKeyFile(key->file,
+                                          key_file::UpdateKeyText(current.text, current.values))) {
+                status = FailWithErrno(kErrorRegistryIo, key->file);
             }
         }
     }
     delete key;
     return status;
+}
+
+std::string DescribeRegistryFailure(RegStatus status) {
+    if (status == lastFailure && !lastFailureText.empty()) {
+        return lastFailureText;
+    }
+    switch (status) {
+        case kErrorAccessDenied:
+            return "the key is not open for that";
+        case kErrorInvalidHandle:
+            return "no such open key";
+        case kErrorInvalidParameter:
+            return "no such key or value can be kept";
+        case kErrorBadDb:
+            return "the settings file is no settings file of this program";
+        case kErrorRegistryIo:
+            return "the settings file could not be read or written";
+        default:
+            return "error " + std::to_string(status);
+    }
 }
 
 }  // namespace zephra::platform

@@ -3,6 +3,8 @@
 // backend refuses too, so that the settings store meets the same answers on both.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/registry.h"
@@ -21,6 +23,10 @@ RegStatus Status(LSTATUS status) {
     return static_cast<RegStatus>(status);
 }
 
+// The key the last failed open of this thread was for, to name it in DescribeRegistryFailure.
+thread_local RegStatus lastOpenFailure = kErrorSuccess;
+thread_local std::string lastOpenFailureKey;
+
 }  // namespace
 
 RegStatus OpenRegistryKey(RegRoot root, const char* subkey, std::uint32_t access, RegKey* key) {
@@ -36,6 +42,8 @@ RegStatus OpenRegistryKey(RegRoot root, const char* subkey, std::uint32_t access
         RegCreateKeyExA(HKEY_CURRENT_USER, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE, access,
                         nullptr, &opened, nullptr);
     if (status != ERROR_SUCCESS) {
+        lastOpenFailure = Status(status);
+        lastOpenFailureKey = std::string("HKEY_CURRENT_USER\\") + subkey;
         return Status(status);
     }
     *key = new RegKeyObject{opened, access};
@@ -109,6 +117,22 @@ RegStatus CloseRegistryKey(RegKey key) {
     const LSTATUS status = RegCloseKey(key->key);
     delete key;
     return Status(status);
+}
+
+std::string DescribeRegistryFailure(RegStatus status) {
+    char text[256] = {};
+    const DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                       static_cast<DWORD>(status), 0, text, sizeof text, nullptr);
+    std::string_view said(text, length);
+    while (!said.empty() && (said.back() == '\r' || said.back() == '\n' || said.back() == ' ')) {
+        said.remove_suffix(1);
+    }
+    std::string described = said.empty() ? "error " + std::to_string(status) : std::string(said);
+    if (status == lastOpenFailure && !lastOpenFailureKey.empty()) {
+        described = lastOpenFailureKey + ": " + described;
+    }
+    return described;
 }
 
 }  // namespace zephra::platform

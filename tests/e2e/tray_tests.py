@@ -1219,6 +1219,35 @@ def test_options_cancel(world):
     log("the settings file is unchanged")
 
 
+def test_options_save_fails(world):
+    """OK with a read-only settings file: a message box that the options dialog owns says the
+    settings could not be saved, Enter dismisses it and the dialog closes, and the file is as it
+    was. (What it says, and the values held for the run: the dialog's unit test.)"""
+    s = world.s
+    text = 'zephra-settings 1\n# kept as it is\nFlashLimit = 20\nFlashSpeed = 1\n'
+    write_settings(s, text)
+    os.chmod(settings_path(s), 0o444)
+    world.start(screen=DIALOG_SCREEN, speed=7)
+    world.tray.wait_shows(icon_for_speed(7), 30)
+    dialog = open_options(world)
+    keys(s, "Return")
+    boxes = wait_for("the message box", lambda: [w for w in s.windows_named("Zephra")], 10)
+    owner = s.run(["xprop", "-id", str(boxes[0]), "WM_TRANSIENT_FOR"])
+    log(f"message box {boxes[0]}: {owner.strip()}")
+    if not re.search(r"window id # 0x0*%x\b" % dialog, owner):
+        raise Failure(f"the message box is not owned by the dialog {dialog:#x}: {owner.strip()}")
+    if not s.windows_named(OPTIONS):
+        raise Failure("the dialog closed before its message was dismissed")
+    time.sleep(0.5)
+    keys(s, "Return")
+    wait_closed(world, OPTIONS)
+    if open(settings_path(s)).read() != text:
+        raise Failure("the read-only settings file was changed")
+    open_options(world)
+    keys(s, "Escape")
+    wait_closed(world, OPTIONS)
+
+
 def read_wave_samples(path):
     with wave.open(path) as w:
         if w.getsampwidth() != 2 or w.getnchannels() != 1:
@@ -1403,6 +1432,7 @@ TESTS = {
     "options_listen": test_options_listen,
     "about": test_about,
     "options_twice": test_options_twice,
+    "options_save_fails": test_options_save_fails,
 }
 
 

@@ -40,7 +40,8 @@ constexpr const char* kUsage =
     "               [--body-size N] [--empty-body] [--zero-led-body] [--zero-byte-at N]\n"
     "               [--redirect] [--redirect-loop] [--reset] [--never-answer]\n"
     "               [--endless-headers] [--continue-loop] [--endless-chunks] [--short-body]\n"
-    "               [--no-status-line] [--control-file PATH] [--log FILE]\n"
+    "               [--no-status-line] [--interim-flood] [--flood-ms N]\n"
+    "               [--control-file PATH] [--log FILE]\n"
     "Serves /WX/livedata.txt and /WX/wind.htm on loopback. --port 0 picks a free port.\n"
     "Misbehaving answers to /WX/livedata.txt:\n"
     "  --zero-byte-at N   a zero byte put in the body at offset N\n"
@@ -51,13 +52,16 @@ constexpr const char* kUsage =
     "  --endless-chunks   chunked: the body, then a 1 KiB chunk every 10 ms, never the last\n"
     "  --short-body       a Content-Length twice the body's (at least 1), the body, the close\n"
     "  --no-status-line   the body's bytes with no head, then the close\n"
+    "  --interim-flood    'HTTP/1.1 100 Continue' answers with short header lines, as fast\n"
+    "                     as the client takes them, never the final answer; for --flood-ms\n"
+    "                     (default 60000), then the close\n"
     "Each request's head is logged as received, to stderr or the --log file, after a line\n"
     "'# at=MS active=N connection=K' (ms since start, requests being answered, connection).\n"
     "The control file holds key=value lines (speed, status, stale-minutes, body-file,\n"
-    "delay-ms, drip-ms, body-size, zero-byte-at, and as 1 or 0: redirect, reset, empty-body,\n"
-    "zero-led-body, redirect-loop, never-answer, endless-headers, continue-loop,\n"
-    "endless-chunks, short-body, no-status-line), re-read on every request; a key given\n"
-    "there overrides its option.\n";
+    "delay-ms, drip-ms, body-size, zero-byte-at, flood-ms, and as 1 or 0: redirect, reset,\n"
+    "empty-body, zero-led-body, redirect-loop, never-answer, endless-headers, continue-loop,\n"
+    "endless-chunks, short-body, no-status-line, interim-flood), re-read on every request; a\n"
+    "key given there overrides its option.\n";
 
 // What shapes the answer to one request. The control file can change these while we run.
 struct Behaviour {
@@ -81,6 +85,8 @@ struct Behaviour {
     bool endlessChunks = false;
     bool shortBody = false;
     bool noStatusLine = false;
+    bool interimFlood = false;
+    int floodMs = 60000;  // a client that never gives up still gets its close
 };
 
 struct Options {
@@ -145,6 +151,7 @@ const std::map<std::string, bool Behaviour::*>& Switches() {
         {"endless-chunks", &Behaviour::endlessChunks},
         {"short-body", &Behaviour::shortBody},
         {"no-status-line", &Behaviour::noStatusLine},
+        {"interim-flood", &Behaviour::interimFlood},
     };
     return switches;
 }
@@ -217,6 +224,8 @@ Options ParseOptions(int argc, char** argv) {
             options.behaviour.bodySize = static_cast<std::size_t>(number(0));
         } else if (name == "--zero-byte-at") {
             options.behaviour.zeroByteAt = static_cast<std::size_t>(number(0));
+        } else if (name == "--flood-ms") {
+            options.behaviour.floodMs = number(0);
         } else if (name.starts_with("--") && Switches().contains(name.substr(2))) {
             options.behaviour.*Switches().at(name.substr(2)) = true;
         } else if (name == "--control-file") {
@@ -272,6 +281,8 @@ Behaviour CurrentBehaviour(const Options& options) {
             behaviour.delayMs = number;
         } else if (key == "drip-ms" && isNumber) {
             behaviour.dripMs = number;
+        } else if (key == "flood-ms" && isNumber) {
+            behaviour.floodMs = number;
         } else if (const auto found = Switches().find(key); found != Switches().end()) {
             if (isNumber) {
                 behaviour.*(found->second) = number != 0;
@@ -511,6 +522,35 @@ void SendEndlessly(int socket, const std::string& first, Next next) {
     }
 }
 
+// Interim answers as fast as the peer takes them, with no pause between: a reader that checks
+// its deadline only when it runs out of bytes never gets to check it. Until the peer leaves,
+// the station stops or floodMs have passed.
+void SendInterimFlood(int socket, int floodMs) {
+    std::string burst;
+    for (int answer = 0; burst.size() < 256 * 1024; ++answer) {
+        burst += "HTTP/1.1 100 Continue\r\n";
+        for (int line = 0; line < 16; ++line) {
+            burst += "X-" + std::to_string(line) + ": " + std::to_string(answer) + "\r\n";
+        }
+        burst += "\r\n";
+    }
+    // Blocking sends keep the peer's buffer full; the timeout lets us look up now and then.
+    const timeval wake{0, 100000};
+    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &wake, sizeof wake);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(floodMs);
+    std::string_view left = burst;
+    while (std::chrono::steady_clock::now() < end && !g_stopping.load()) {
+        const ssize_t sent = send(socket, left.data(), left.size(), MSG_NOSIGNAL);
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            return;
+        }
+        left.remove_prefix(sent > 0 ? static_cast<std::size_t>(sent) : 0);
+        if (left.empty()) {
+            left = burst;
+        }
+    }
+}
+
 // Keeps the connection open without a word until the peer leaves or the station stops.
 void HoldSilently(int socket) {
     char chunk[4096];
@@ -555,6 +595,8 @@ bool SendHostileAnswer(int socket, const Behaviour& behaviour, const Answer& ans
         SendAll(socket, whole.data(), whole.size());
     } else if (behaviour.noStatusLine) {
         SendAll(socket, answer.body.data(), answer.body.size());
+    } else if (behaviour.interimFlood) {
+        SendInterimFlood(socket, behaviour.floodMs);
     } else {
         return false;
     }

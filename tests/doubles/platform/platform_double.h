@@ -72,6 +72,9 @@ void RefuseHttpConnections(bool refuse);
 void AnswerHttpRequests(std::optional<std::string> body);
 // Empties the settings key.
 void ClearRegistry();
+// While set, opening the key for writing fails with this status, as a full disk or a key the
+// user may only read does; 0 lets writes through again. ClearRegistry() lets them through too.
+void FailRegistryWrites(std::int32_t status);
 // While set, ClaimOnlyInstance finds another copy holding the claim.
 void SetOtherCopyRunning(bool running);
 

@@ -14,6 +14,7 @@ namespace zephra::platform {
 struct RegKeyObject {
     std::mutex mutex;
     std::map<std::string, std::pair<std::uint32_t, std::vector<char>>> values;
+    RegStatus failWrites = kErrorSuccess;
 };
 
 namespace {
@@ -25,9 +26,18 @@ RegKeyObject& TheKey() {
 
 }  // namespace
 
-RegStatus OpenRegistryKey(RegRoot /*root*/, const char* /*subkey*/, std::uint32_t /*access*/,
+RegStatus OpenRegistryKey(RegRoot /*root*/, const char* /*subkey*/, std::uint32_t access,
                           RegKey* key) {
-    *key = &TheKey();
+    *key = nullptr;
+    RegKeyObject& theKey = TheKey();
+    {
+        std::lock_guard lock(theKey.mutex);
+        if ((access & kKeySetValue) != 0 && theKey.failWrites != kErrorSuccess) {
+            test::detail::Record("registry open for writing refused");
+            return theKey.failWrites;
+        }
+    }
+    *key = &theKey;
     return kErrorSuccess;
 }
 
@@ -74,6 +84,10 @@ RegStatus CloseRegistryKey(RegKey /*key*/) {
     return kErrorSuccess;
 }
 
+std::string DescribeRegistryFailure(RegStatus status) {
+    return "the double's registry refuses (error " + std::to_string(status) + ")";
+}
+
 }  // namespace zephra::platform
 
 namespace zephra::test {
@@ -82,6 +96,13 @@ void ClearRegistry() {
     platform::RegKeyObject& key = platform::TheKey();
     std::lock_guard lock(key.mutex);
     key.values.clear();
+    key.failWrites = platform::kErrorSuccess;
+}
+
+void FailRegistryWrites(std::int32_t status) {
+    platform::RegKeyObject& key = platform::TheKey();
+    std::lock_guard lock(key.mutex);
+    key.failWrites = status;
 }
 
 }  // namespace zephra::test

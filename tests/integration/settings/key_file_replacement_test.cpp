@@ -55,9 +55,10 @@ TEST_F(SettingsFileReplacementTest, ASaveKeepsTheFilesModeAndReplacesALinksTarge
         std::filesystem::perms mode;
     };
     const Case cases[] = {
-        {"a read-only plain file", nullptr, std::filesystem::perms(0444)},
+        // A read-only one is not replaced at all: failed_save_test.cpp.
+        {"a plain file of a mode of its own", nullptr, std::filesystem::perms(0604)},
         {"a relative link", "../../dotfiles/zephra.conf", std::filesystem::perms(0640)},
-        {"an absolute link", "", std::filesystem::perms(0444)},
+        {"an absolute link", "", std::filesystem::perms(0600)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

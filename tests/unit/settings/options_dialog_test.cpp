@@ -114,7 +114,7 @@ class OptionsDialogTest : public ::testing::Test {
 
     // Opens a dialog, runs the script in it, and answers DoModal's result.
     INT_PTR Open(std::function<void(DialogDriver&)> script) {
-        COptionsDialog dialog(records, outputs, browse);
+        COptionsDialog dialog(records, outputs, browse, unsaved);
         test::ScriptNextDialog(std::move(script));
         return dialog.DoModal();
     }
@@ -122,6 +122,7 @@ class OptionsDialogTest : public ::testing::Test {
     MonitorRecords records;
     RecordingOutputs outputs;
     BrowseMemory browse;
+    UnsavedSettings unsaved;
 };
 
 TEST_F(OptionsDialogTest, OpeningShowsTheStoredSettingsWithTheRangesAndLimits) {
@@ -304,6 +305,48 @@ TEST_F(OptionsDialogTest, OkStoresAppliesTheFlashAndSavesAllNine) {
     EXPECT_NE(std::find(outputs.calls.begin(), outputs.calls.end(), "stop flash"),
               outputs.calls.end());
     EXPECT_FALSE(records.state.flashing);
+}
+
+// A save that fails is said, in a message box the dialog owns; the new values hold for this
+// run and the dialog closes as after a save.
+TEST_F(OptionsDialogTest, OkWhenTheSaveFailsSaysSoAndKeepsTheNewValuesForThisRun) {
+    StoreNumber("FlashLimit", 22);
+    test::ResetPlatformDouble();
+    test::FailRegistryWrites(platform::kErrorAccessDenied);
+    const INT_PTR result = Open([](DialogDriver& d) {
+        d.Type(res::kIdcFlashLimit, "30");
+        d.PressEnter();
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(test::MessageBoxes(),
+              Strings{"Zephra: Could not save the settings: " +
+                      platform::DescribeRegistryFailure(platform::kErrorAccessDenied)});
+    const Strings events = test::Events();
+    EXPECT_NE(std::find_if(events.begin(), events.end(),
+                           [](const std::string& e) {
+                               return e.starts_with("dialog message Zephra: Could not save");
+                           }),
+              events.end())
+        << "the dialog owns the message";
+    EXPECT_EQ(records.settings.FlashLimit, 30);
+
+    // Opened again, the dialog shows what is in effect, not the store it could not write.
+    Open([](DialogDriver& d) {
+        EXPECT_EQ(d.Text(res::kIdcFlashLimit), "30");
+        d.PressEscape();
+    });
+    EXPECT_EQ(records.settings.FlashLimit, 30);
+    test::FailRegistryWrites(platform::kErrorSuccess);
+    EXPECT_EQ(Stored("FlashLimit"), "dword 22");
+
+    // Once a save succeeds, the store is the settings again.
+    EXPECT_EQ(Open([](DialogDriver& d) { d.PressEnter(); }), IDOK);
+    EXPECT_EQ(Stored("FlashLimit"), "dword 30");
+    StoreNumber("FlashLimit", 24);
+    Open([](DialogDriver& d) {
+        EXPECT_EQ(d.Text(res::kIdcFlashLimit), "24");
+        d.PressEscape();
+    });
 }
 
 TEST_F(OptionsDialogTest, OkWithASpeedBoxWithoutANumberStoresNothingAndStaysOpen) {
