@@ -723,10 +723,11 @@ def muldiv(number, numerator, denominator):
 
 
 def base_units_of(title, size):
-    """The dialog base units that lay the template out at exactly this client size."""
+    """The dialog base units that lay the template out at exactly this client size: the
+    horizontal one in sixteenths of a pixel, as a widening leaves it."""
     w, h = DIALOG_UNITS[title]
-    return [(x, y) for x in range(4, 20) for y in range(8, 40)
-            if (muldiv(w, x, 4), muldiv(h, y, 8)) == size]
+    return [(x / 16, y) for x in range(4 * 16, 20 * 16) for y in range(8, 40)
+            if (muldiv(w, x, 64), muldiv(h, y, 8)) == size]
 
 
 def open_from_menu(world, title, downs):
