@@ -977,16 +977,23 @@ TESTS = {
 }
 
 
-def main():
+def parse_arguments(tests, hosts=()):
+    """The arguments every applet test takes, the paths made absolute."""
     parser = argparse.ArgumentParser()
-    parser.add_argument("--host", choices=("xembed", *SNI_HOSTS), required=True)
+    if hosts:
+        parser.add_argument("--host", choices=hosts, required=True)
     parser.add_argument("--applet", required=True)
     parser.add_argument("--station", required=True)
     parser.add_argument("--icons", required=True)
     parser.add_argument("--port", type=int, required=True)
-    parser.add_argument("test", choices=sorted(TESTS))
+    parser.add_argument("test", choices=sorted(tests))
     args = parser.parse_args()
     args.applet, args.station, args.icons = map(os.path.abspath, (args.applet, args.station, args.icons))
+    return args
+
+
+def main():
+    args = parse_arguments(TESTS, ("xembed", *SNI_HOSTS))
 
     def run():
         with Session(f"{args.host}-{args.test}") as session:
