@@ -20,6 +20,7 @@
 #include "platform/common/tray_clicks.h"
 #include "platform/common/ui_queue.h"
 #include "platform/posix/tip_text.h"
+#include "platform/qt/no_tray_notice.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/status_notifier_item.h"
 #include "platform/qt/tray_images.h"
@@ -93,7 +94,8 @@ class TrayHost : public QObject {
                             : QSystemTrayIcon::Context);
           }),
           watcher_(kWatcherService, QDBusConnection::sessionBus(),
-                   QDBusServiceWatcher::WatchForOwnerChange) {
+                   QDBusServiceWatcher::WatchForOwnerChange),
+          noTray_([] { return WatcherRunning() || QSystemTrayIcon::isSystemTrayAvailable(); }) {
         // XEmbed: Qt reports the right button on its press and would pop up the context menu
         // itself; we act on the release, as the program expects.
         qApp->installEventFilter(this);
@@ -183,6 +185,7 @@ class TrayHost : public QObject {
         item_.Publish();
         present_ = true;
         Show();
+        noTray_.Start();
     }
 
     // Only what changes reaches the host: on a StatusNotifierItem host every set is a signal and a
@@ -285,6 +288,7 @@ class TrayHost : public QObject {
     TrayClickPairing clicks_;
     qt::StatusNotifierItem item_;
     QDBusServiceWatcher watcher_;
+    qt::NoTrayNotice noTray_;
     QIcon image_;
     QString tip_;
     bool toldNoHost_ = false;

@@ -37,6 +37,8 @@ from harness import (  # noqa: E402
 STARTUP_ICON, NO_READING_ICON, BLANK_ICON = 131, 132, 157
 SNI_HOSTS = ("sni", "lxqt")
 NO_TRAY_LINE = "no tray is running"
+NOTIFICATIONS = "org.freedesktop.Notifications"
+NO_TRAY_GRACE = 10  # seconds the applet waits for a tray before it says that there is none
 MENU_LABELS = ["About Zephra", "Options...", "View Velmar page", "-", "Exit"]
 
 
@@ -163,10 +165,12 @@ class World:
         self.applet = None
         self.url = f"http://127.0.0.1:{args.port}/WX/wind.htm"
 
-    def start(self, host=True, sound=False, screen=None, **station):
+    def start(self, host=True, sound=False, screen=None, notifications=False, **station):
         self.s.start_xvfb(screen)
         if self.args.host in SNI_HOSTS:
             self.s.start_bus()
+            if notifications:
+                self.start_notifications()
             if host:
                 self.start_panel()
         elif host:
@@ -180,6 +184,16 @@ class World:
         self.tray.park_mouse()
         self.applet = self.s.spawn("applet", [self.args.applet])
         log(f"applet started, pid {self.applet.pid}")
+
+    def start_notifications(self):
+        """Our own notification server on the session's bus, writing what it is told."""
+        self.notices = os.path.join(self.s.dir, "notifications.txt")
+        open(self.notices, "w").close()
+        self.s.spawn("notifications", [self.args.notifications, self.notices])
+        wait_for("the notification server", lambda: self.s.name_has_owner(NOTIFICATIONS), 10)
+
+    def notified(self):
+        return open(self.notices, errors="replace").read().splitlines()
 
     def start_panel(self, **options):
         if self.args.host == "lxqt":
@@ -556,6 +570,48 @@ def test_late_host(world):
             raise Failure(f"{when}: the icon is drawn {len(shown)} times, at {shown}")
     if world.applet.log_text().count(NO_TRAY_LINE) != 1:
         raise Failure("the line saying that no tray runs came again")
+    world.assert_running()
+
+
+def test_no_tray(world):
+    """With no tray host the applet says so once, some seconds after it started: a desktop
+    notification where a notification server runs (our own, on the private bus), a message box
+    where none does (no bus at all); polling goes on, and the icon comes with a host."""
+    sni = world.args.host in SNI_HOSTS
+    world.start(host=False, notifications=sni, speed=7)
+    started = time.monotonic()
+    s = world.s
+
+    def notices():
+        return world.notified() if sni else s.windows_named("Zephra")
+
+    told = wait_for("the notice that no tray runs", notices, NO_TRAY_GRACE + 15)
+    after = time.monotonic() - started
+    log(f"told after {after:.1f} s: {told}")
+    if after < NO_TRAY_GRACE - 1:
+        raise Failure(f"the notice came {after:.1f} s after start, before a tray had time to come")
+    if sni:
+        app, summary, body = told[0].split("\t")
+        if (app, summary) != ("Zephra", "Zephra is running") or "No system tray" not in body:
+            raise Failure(f"the notification is {told[0]!r}")
+    else:
+        path = os.path.join(s.dir, "no-tray-box.png")
+        s.save_window(told[0], path)
+        log(f"the message box is saved in {path}")
+    polls = world.station.served()
+    time.sleep(4)
+    if world.station.served() <= polls:
+        raise Failure("polling stopped after the notice")
+    if len(notices()) != 1:
+        raise Failure(f"the notice came again: {notices()}")
+    if sni:
+        world.start_panel()
+    else:
+        s.start_trayer()
+    world.tray.wait_shows(icon_for_speed(7), 30)
+    time.sleep(2)
+    if len(notices()) != 1:
+        raise Failure(f"the notice came again once the tray came: {notices()}")
     world.assert_running()
 
 
@@ -967,6 +1023,7 @@ TESTS = {
     "second_copy": test_second_copy,
     "late_host": test_late_host,
     "icon_sizes": test_icon_sizes,
+    "no_tray": test_no_tray,
     "panel_sizes": test_panel_sizes,
     "host_restart": test_host_restart,
     "options_ok": test_options_ok,
@@ -986,6 +1043,7 @@ def parse_arguments(tests, hosts=()):
     parser.add_argument("--station", required=True)
     parser.add_argument("--icons", required=True)
     parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--notifications", help="our notification server, for the no_tray test")
     parser.add_argument("test", choices=sorted(tests))
     args = parser.parse_args()
     args.applet, args.station, args.icons = map(os.path.abspath, (args.applet, args.station, args.icons))
