@@ -70,6 +70,7 @@ class COptionsDialog : public platform::CDialog {
     MonitorRecords& records_;
     AlertOutputs& outputs_;
     BrowseMemory& browse_;
+    bool toldWhySilent_ = false;
 };
 
 }  // namespace zephra

@@ -8,4 +8,9 @@ BOOL PlayWaveSound(const std::string& sound, DWORD flags) {
     return ::PlaySoundA(sound.c_str(), nullptr, flags);
 }
 
+// Without a device the system plays nothing and says nothing, as the program expects there.
+std::string WhySoundCannotPlay() {
+    return {};
+}
+
 }  // namespace zephra::platform

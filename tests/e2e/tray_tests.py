@@ -969,6 +969,31 @@ def test_options_listen(world):
     wait_closed(world, OPTIONS)
 
 
+def test_options_listen_silent(world):
+    """With no sound server, "Listen to selected sound" says why in a box over the dialog, once
+    for the opening: a second Listen says nothing more."""
+    world.start(screen=DIALOG_SCREEN, speed=7)
+    s = world.s
+    world.tray.wait_shows(icon_for_speed(7), 30)
+    open_options(world)
+    keys(s, "alt+l")
+    box = wait_for("the box saying why nothing plays", lambda: s.windows_named("Zephra"), 15)
+    time.sleep(0.5)
+    path = os.path.join(s.dir, "listen-silent.png")
+    s.save_window(box[0], path)
+    log(f"the box is saved in {path}")
+    keys(s, "Return")
+    wait_for("the box to close", lambda: not s.windows_named("Zephra"), 10)
+    keys(s, "alt+l")
+    time.sleep(3)
+    if s.windows_named("Zephra"):
+        raise Failure("a second Listen in the same opening told it again")
+    if not s.windows_named(OPTIONS):
+        raise Failure("the options dialog went away with the box")
+    keys(s, "Escape")
+    wait_closed(world, OPTIONS)
+
+
 def test_about(world):
     """The about box with its icon; Esc closes it, and so does Enter. It is laid out at the same
     font height as the options dialog."""
@@ -1029,6 +1054,7 @@ TESTS = {
     "options_ok": test_options_ok,
     "options_cancel": test_options_cancel,
     "options_listen": test_options_listen,
+    "options_listen_silent": test_options_listen_silent,
     "about": test_about,
     "options_twice": test_options_twice,
 }

@@ -37,6 +37,7 @@ struct DoubleState {
     POINT cursor{0, 0};
     bool refuseConnections = false;
     bool otherCopyRunning = false;
+    std::string soundProblem;
 };
 
 // Never destroyed: the program's static objects still call in while the process ends.

@@ -44,6 +44,7 @@ void ResetPlatformDouble() {
     state.cursor = POINT{0, 0};
     state.refuseConnections = false;
     state.otherCopyRunning = false;
+    state.soundProblem.clear();
 }
 
 std::vector<std::string> Events() {
@@ -112,6 +113,11 @@ void RefuseHttpConnections(bool refuse) {
 void SetOtherCopyRunning(bool running) {
     std::lock_guard lock(State().mutex);
     State().otherCopyRunning = running;
+}
+
+void SetSoundProblem(std::string why) {
+    std::lock_guard lock(State().mutex);
+    State().soundProblem = std::move(why);
 }
 
 }  // namespace zephra::test

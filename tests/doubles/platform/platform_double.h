@@ -71,5 +71,7 @@ void RefuseHttpConnections(bool refuse);
 void ClearRegistry();
 // While set, ClaimOnlyInstance finds another copy holding the claim.
 void SetOtherCopyRunning(bool running);
+// What WhySoundCannotPlay answers; empty: sounds play.
+void SetSoundProblem(std::string why);
 
 }  // namespace zephra::test

@@ -95,6 +95,11 @@ BOOL PlayWaveSound(const std::string& sound, DWORD flags) {
     return TRUE;
 }
 
+std::string WhySoundCannotPlay() {
+    std::lock_guard lock(State().mutex);
+    return State().soundProblem;
+}
+
 std::filesystem::path ScratchFilePath() {
     // The HTTP double never answers 200, so nothing is written here.
     return std::filesystem::temp_directory_path() / "zephra-platform-double-windlog.ini";
