@@ -223,6 +223,7 @@ class TrayHost : public QObject {
             item_.RegisterWithWatcher();
             return;
         }
+        item_.LeftByWatcher();
         // Made only while no watcher runs: the first one fixes Qt's choice for the process,
         // which must be XEmbed, since our own item serves the watchers.
         QSystemTrayIcon& icon = XEmbedIcon();

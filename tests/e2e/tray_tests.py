@@ -165,12 +165,18 @@ class World:
         self.applet = None
         self.url = f"http://127.0.0.1:{args.port}/WX/wind.htm"
 
-    def start(self, host=True, sound=False, screen=None, notifications=False, **station):
+    def start(self, host=True, sound=False, screen=None, notifications=False, watch_signals=False,
+              **station):
         self.s.start_xvfb(screen)
         if self.args.host in SNI_HOSTS:
             self.s.start_bus()
             if notifications:
                 self.start_notifications()
+            if watch_signals:
+                self.signals = self.s.spawn("signals", [
+                    "dbus-monitor", "--session", "type='signal',interface='org.kde.StatusNotifierItem'"])
+                wait_for("dbus-monitor", lambda: "NameAcquired" in self.signals.log_text()
+                         or os.path.getsize(self.signals.log_path) > 0, 10)
             if host:
                 self.start_panel()
         elif host:
@@ -184,6 +190,10 @@ class World:
         self.tray.park_mouse()
         self.applet = self.s.spawn("applet", [self.args.applet])
         log(f"applet started, pid {self.applet.pid}")
+
+    def item_signals(self):
+        """The StatusNotifierItem signals seen on the bus so far, by name."""
+        return re.findall(r"member=(New\w+)", self.signals.log_text())
 
     def start_notifications(self):
         """Our own notification server on the session's bus, writing what it is told."""
@@ -542,11 +552,14 @@ def test_late_host(world):
         world.s.start_trayer()
         world.tray.wait_shows(icon_for_speed(7), 30)
         return
-    world.start(host=False, speed=7)
+    world.start(host=False, watch_signals=True, speed=7)
     time.sleep(10)
     world.assert_running()
     if world.station.served() < 2:
         raise Failure(f"only {world.station.served()} polls in 10 s without a tray")
+    # The icon and the tooltip changed with the first reading, but no watcher holds the item.
+    if world.item_signals():
+        raise Failure(f"signals of an item no watcher holds: {world.item_signals()}")
     told = world.applet.log_text().count(NO_TRAY_LINE)
     if told != 1:
         raise Failure(f"{told} lines saying that no tray runs, expected 1:\n{world.applet.log_text()}")
@@ -564,12 +577,20 @@ def test_late_host(world):
         labels = [label for label, _ in world.sni_menu()[2]]
         if labels != MENU_LABELS:
             raise Failure(f"{when}: the exported menu is {labels}, expected {MENU_LABELS}")
+        title = world.sni_property("Title")
+        if "'Zephra'" not in title:
+            raise Failure(f"{when}: the item's Title is {title}, not the application's name")
         time.sleep(2)  # an XEmbed icon that Qt still had docked would be drawn by now
         shown = list(find_icons(world.s.screenshot(), tray.image(icon_for_speed(7)), TRAY_AREA))
         if len(shown) != 1:
             raise Failure(f"{when}: the icon is drawn {len(shown)} times, at {shown}")
     if world.applet.log_text().count(NO_TRAY_LINE) != 1:
         raise Failure("the line saying that no tray runs came again")
+    # Held by a watcher, a change is signalled.
+    world.station.set(speed=9)
+    world.tray.wait_shows(icon_for_speed(9), 30)
+    wait_for("NewIcon once a watcher holds the item", lambda: "NewIcon" in world.item_signals(), 10)
+    log(f"signals once held: {sorted(set(world.item_signals()))}")
     world.assert_running()
 
 
