@@ -51,9 +51,14 @@ SWAY_CONFIG = """xwayland disable
 output HEADLESS-1 resolution {w}x{h} bg #336699 solid_color
 default_border normal 2
 bar {{
-  swaybar_command waybar
+{bar}
 }}
 """
+BARS = {
+    "waybar": "  swaybar_command waybar",
+    # sway's own bar, with its tray and nothing else
+    "swaybar": "  position top\n  status_command none\n  tray_output *",
+}
 
 WAYBAR_CONFIG = {"position": "top", "height": BAR_HEIGHT, "modules-left": [],
                  "modules-right": ["tray"], "tray": {"icon-size": 16, "spacing": 4}}
@@ -98,12 +103,12 @@ class Wayland(Session):
         self.env.pop("DISPLAY", None)
         self.screen = SCREEN
 
-    def start_sway(self):
+    def start_sway(self, bar="waybar"):
         config = self.env["XDG_CONFIG_HOME"]
         os.makedirs(os.path.join(config, "sway"))
         os.makedirs(os.path.join(config, "waybar"))
         with open(os.path.join(config, "sway", "config"), "w") as f:
-            f.write(SWAY_CONFIG.format(w=SCREEN[0], h=SCREEN[1]))
+            f.write(SWAY_CONFIG.format(w=SCREEN[0], h=SCREEN[1], bar=BARS[bar]))
         with open(os.path.join(config, "waybar", "config"), "w") as f:
             json.dump(WAYBAR_CONFIG, f)
         with open(os.path.join(config, "waybar", "style.css"), "w") as f:
@@ -126,9 +131,9 @@ class Wayland(Session):
         wayland, ipc = wait_for("sway's sockets", started, 20)
         self.env["WAYLAND_DISPLAY"] = wayland
         self.env["SWAYSOCK"] = os.path.join(self.runtime, ipc)
-        wait_for("waybar's StatusNotifierItem watcher", lambda: self.name_has_owner(
+        wait_for(f"{bar}'s StatusNotifierItem watcher", lambda: self.name_has_owner(
             "org.kde.StatusNotifierWatcher"), 30)
-        log(f"sway on {wayland} with waybar")
+        log(f"sway on {wayland} with {bar}")
 
     def screenshot(self, geometry=None):
         argv = ["grim", "-t", "ppm", *(["-g", geometry] if geometry else []), "-"]
@@ -164,9 +169,9 @@ class Wayland(Session):
 
 
 class WaylandWorld(World):
-    def start(self, **station):
+    def start(self, bar="waybar", **station):
         self.s.start_bus()
-        self.s.start_sway()
+        self.s.start_sway(bar)
         self.station = Station(self.s, self.args.station, self.args.port)
         if station:
             self.station.set(**station)
@@ -257,6 +262,32 @@ def test_waybar(world):
     wait_for("the item to leave the watcher", lambda: not s.registered_items(), 10)
 
 
+def test_swaybar(world):
+    """swaybar does not read the exported menu: it asks the item for its ContextMenu. There is
+    no window of ours to open a popup from, so the menu is a window of its own: at its own size,
+    floating, not spread over the screen as a tiled window; Escape closes it, and the applet
+    runs on."""
+    world.start(bar="swaybar", speed=7)
+    s = world.s
+    service, path = world.item()
+    s.gdbus_call(service, path, "org.kde.StatusNotifierItem.ContextMenu", str(SCREEN[0] - 10), "10")
+    menu = wait_for("the menu's window", lambda: s.windows().get("Zephra"), 10)
+    time.sleep(0.5)
+    menu = s.windows()["Zephra"]
+    log(f"the menu: {menu}")
+    if menu[2] > SCREEN[0] // 3 or menu[3] > SCREEN[1] // 3:
+        raise Failure(f"the menu's window is {menu[2]}x{menu[3]}, spread over the {SCREEN} screen")
+    shots = os.environ.get("ZEPHRA_E2E_SCREENSHOTS")
+    if shots:
+        write_png(s.screenshot(), os.path.join(shots, "menu-sway-swaybar.png"))
+    s.keys("Escape")
+    wait_for("the menu to close", lambda: "Zephra" not in s.windows(), 10)
+    time.sleep(1)
+    world.assert_running()
+    if "no tray is running" in world.applet.log_text():
+        raise Failure("the applet said that no tray runs, in swaybar's tray")
+
+
 def write_png(shot, path):
     """The screenshot as an 8-bit RGB PNG, with the standard library only."""
     raw = b"".join(b"\0" + shot.rgb[3 * shot.width * y: 3 * shot.width * (y + 1)] for y in range(shot.height))
@@ -270,7 +301,7 @@ def write_png(shot, path):
     log(f"saved {path}")
 
 
-TESTS = {"waybar": test_waybar}
+TESTS = {"waybar": test_waybar, "swaybar": test_swaybar}
 
 
 def main():
