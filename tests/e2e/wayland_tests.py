@@ -100,6 +100,8 @@ class Wayland(Session):
         lsan = os.environ.get("LSAN_OPTIONS", "")
         self.env["LSAN_OPTIONS"] = (lsan + ":" if lsan else "") + "suppressions=" + lsan_suppressions
         self.env["QT_QPA_PLATFORM"] = "wayland"
+        # The widgets draw into shared memory; no GPU here, and its EGL side would load Mesa.
+        self.env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "none"
         # Qt's Wayland plugin leaves libwayland-client's objects at exit, and is unloaded before
         # the leak check, which then cannot say whose they are: our own code's leaks are the
         # X11 tests' and the unit tests' to find.
