@@ -83,8 +83,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ZEPHRA_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries it needs, as dpkg-shlibdeps finds them in the binary.
+# The libraries it needs, as dpkg-shlibdeps finds them in the binary, after what it cannot find
+# there: Qt's platform plugins (libqt6gui6 only recommends them, and without one Qt cannot open
+# any display).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What it opens only when needed: the Wayland plugin (X11 and XWayland sessions run without it),
+# and the two sound libraries, opened at the first sound (without them it is silent).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, libpulse0, libcanberra0")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Files under /etc are the administrator's: dpkg keeps their changes and purge removes them.
 file(WRITE ${pkg_made}/conffiles "/etc/xdg/autostart/zephra.desktop\n")

@@ -21,4 +21,9 @@ namespace zephra::platform {
 // (unless SND_NODEFAULT). Any thread.
 BOOL PlayWaveSound(const std::string& sound, DWORD flags);
 
+// Why the sound asked for last cannot be heard at all (no sound server runs, a sound library is
+// missing), as the end of a sentence for the user; empty when it plays. Waits briefly for that
+// sound to start. User-interface thread.
+std::string WhySoundCannotPlay();
+
 }  // namespace zephra::platform

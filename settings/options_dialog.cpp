@@ -149,6 +149,13 @@ void COptionsDialog::OnListen() {
     } else {
         outputs_.PlayAlertSound(m_SoundFileToPlay, kWaveFileFlags);
     }
+    // A button that does nothing audible would look broken: say why, once for each opening.
+    if (!toldWhySilent_) {
+        if (const std::string why = platform::WhySoundCannotPlay(); !why.empty()) {
+            toldWhySilent_ = true;
+            MessageBox("The sound cannot be played: " + why + ".");
+        }
+    }
 }
 
 void COptionsDialog::OnBrowse() {

@@ -82,6 +82,7 @@ class COptionsDialog : public platform::CDialog {
     AlertOutputs& outputs_;
     BrowseMemory& browse_;
     UnsavedSettings& unsaved_;
+    bool toldWhySilent_ = false;
 };
 
 }  // namespace zephra

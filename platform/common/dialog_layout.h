@@ -18,6 +18,11 @@ inline constexpr std::string_view kBaseUnitLetters =
 struct DialogBaseUnits {
     int x;  // pixels of 4 horizontal dialog units
     int y;  // pixels of 8 vertical dialog units
+    // Sixteenths of a pixel that a widening adds to x: a whole pixel more for every 4 units
+    // would make a dialog an eighth wider to win the 2 or 3 pixels a caption lacks.
+    int xSixteenths = 0;
+
+    bool operator==(const DialogBaseUnits&) const = default;
 };
 
 // lettersWidth: the width in pixels of kBaseUnitLetters in the dialog font; fontHeight: the
@@ -49,18 +54,33 @@ struct DialogLayout {
     int clientWidth;
     int clientHeight;
     std::vector<PixelRect> controls;  // in template order
+    DialogBaseUnits units;            // what it was laid out at
 };
 
 // The pixel rectangles of every control of the template. A spin that aligns right moves into
 // its buddy's rectangle against the right edge, and the buddy gives up the spin's width.
 DialogLayout LayOutDialog(const res::DialogTemplate& dialog, DialogBaseUnits units);
 
-// A font wider for its letters than the one the templates were drawn for leaves captions cut
-// off. Starting from the font's base units, widens the horizontal unit one pixel at a time (at
-// most to twice the font's) until fits accepts every control's rectangle.
-DialogBaseUnits WidenUntilCaptionsFit(
-    const res::DialogTemplate& dialog, DialogBaseUnits units,
-    const std::function<bool(std::size_t index, const PixelRect& place)>& fits);
+// The pixels a control's caption needs, laid out in a box as wide as place; 0 where it needs
+// nothing (no caption, or a kind whose caption is not measured).
+struct CaptionSize {
+    int width = 0;
+    int height = 0;
+};
+using CaptionNeeds = std::function<CaptionSize(std::size_t index, const PixelRect& place)>;
+
+// How many captions a layout cuts off. A caption that is left-aligned (a static text, a check
+// box, a radio button) and lacks a few pixels first takes them from the free space to its right
+// and below, where that touches no control it did not already touch and stays inside the
+// dialog; the layout keeps the grown rectangles.
+int CutCaptions(const res::DialogTemplate& dialog, DialogLayout& layout, const CaptionNeeds& needs);
+
+// A font wider or taller for its letters than the one the templates were drawn for would cut
+// captions off. The layout at the font's base units, with the horizontal unit widened a
+// sixteenth of a pixel at a time, at most to 5/4 of the font's: the narrowest that cuts the
+// fewest captions. A caption that no width can make whole widens nothing.
+DialogLayout LayOutForCaptions(const res::DialogTemplate& dialog, DialogBaseUnits units,
+                               const CaptionNeeds& needs);
 
 // The index of the spin's buddy in the template (the control before it), or -1.
 int SpinBuddyIndex(const res::DialogTemplate& dialog, std::size_t spinIndex);

@@ -54,7 +54,9 @@ int AfxWinMain(int /*argc*/, char** argv) {
                       nullptr};
     int exitCode = 0;
     {
+        auto opening = std::make_unique<qt::DisplayOpening>();
         QApplication qtApp(qtArgc, qtArgv);
+        opening.reset();
         QApplication::setApplicationName(QString::fromStdString(app->m_pszAppName));
         // A tray applet has no window whose closing should end it.
         QApplication::setQuitOnLastWindowClosed(false);

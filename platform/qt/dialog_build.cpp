@@ -68,11 +68,12 @@ bool IsFrameTitle(const res::DialogTemplate& dialog, const ControlTemplate& labe
     return false;
 }
 
-// Whether the control shows its whole caption in that rectangle, at the dialog's font.
-bool CaptionFits(const ControlTemplate& control, const PixelRect& place,
-                 const QFontMetrics& metrics, const QStyle& style) {
+// What the control needs to show its whole caption in a box as wide as place, at the dialog's
+// font.
+CaptionSize CaptionNeed(const ControlTemplate& control, const PixelRect& place,
+                        const QFontMetrics& metrics, const QStyle& style) {
     if (control.text.empty()) {
-        return true;
+        return {};
     }
     const QString text = WithoutMnemonic(control.text);
     switch (control.kind) {
@@ -84,20 +85,22 @@ bool CaptionFits(const ControlTemplate& control, const PixelRect& place,
             const int spacing = style.pixelMetric(control.kind == ControlKind::CheckBox
                                                       ? QStyle::PM_CheckBoxLabelSpacing
                                                       : QStyle::PM_RadioButtonLabelSpacing);
-            return indicator + spacing + metrics.horizontalAdvance(text) + 2 <= place.Width();
+            // The spacing after the text as well: a caption that runs into the next control
+            // reads as one with it.
+            return {indicator + 2 * spacing + metrics.horizontalAdvance(text), 0};
         }
         case ControlKind::PushButton:
-            return metrics.horizontalAdvance(text) +
-                       2 * style.pixelMetric(QStyle::PM_ButtonMargin) <=
-                   place.Width();
+            return {
+                metrics.horizontalAdvance(text) + 2 * style.pixelMetric(QStyle::PM_ButtonMargin),
+                0};
         case ControlKind::Static: {
             const QString shown = control.style.noPrefix ? Caption(control.text) : text;
             const QRect needed = metrics.boundingRect(QRect(0, 0, place.Width(), 100000),
                                                       Qt::AlignLeft | Qt::TextWordWrap, shown);
-            return needed.height() <= place.Height() && needed.width() <= place.Width();
+            return {needed.width(), needed.height()};
         }
         default:
-            return true;
+            return {};
     }
 }
 
@@ -115,10 +118,10 @@ void DialogWindow::Build() {
         metrics.horizontalAdvance(QString::fromLatin1(
             kBaseUnitLetters.data(), static_cast<qsizetype>(kBaseUnitLetters.size()))),
         metrics.height());
-    const DialogLayout layout = LayOutDialog(
-        template_, WidenUntilCaptionsFit(template_, units, [&](std::size_t i, const PixelRect& r) {
-            return CaptionFits(template_.controls[i], r, metrics, *style());
-        }));
+    const DialogLayout layout =
+        LayOutForCaptions(template_, units, [&](std::size_t i, const PixelRect& r) {
+            return CaptionNeed(template_.controls[i], r, metrics, *style());
+        });
     setFixedSize(layout.clientWidth, layout.clientHeight);
 
     QButtonGroup* radios = nullptr;

@@ -55,7 +55,7 @@ class DialogWindow : public QDialog, public DialogControls {
         QWidget* widget;
     };
 
-    // dialog_build_qt.cpp
+    // dialog_build.cpp
     void Build();
     QWidget* MakeControl(std::size_t index, const QRect& place);
 

@@ -1,6 +1,7 @@
 // Popup menus on Qt: a QMenu at the cursor, shown modally like the platform's own.
 #include <QAction>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
 #include <climits>
@@ -53,6 +54,11 @@ BOOL CMenu::TrackPopupMenu(UINT /*flags*/, int x, int y, CWnd* owner, const void
     // Either mouse button chooses an item in a QMenu, as TPM_RIGHTBUTTON asks.
     QPointer<QMenu> menu = new QMenu();
     FillMenu(*menu, *this, owner);
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // No window of ours to hang a popup from: the menu becomes a window of its own, which
+        // a tiling compositor would spread over the screen. At a fixed size it floats.
+        menu->setFixedSize(menu->sizeHint());
+    }
     menu->exec(QPoint(x, y));
     delete menu.data();
     return TRUE;

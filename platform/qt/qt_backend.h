@@ -23,6 +23,17 @@ inline const QEvent::Type kDrainEvent = static_cast<QEvent::Type>(QEvent::User +
 // Where the tray host shows our icon, on the desktop; empty while it shows none.
 QRect TrayIconGeometry();
 
+// Lives while the QApplication is made: if Qt finds no usable platform plugin, the process ends
+// with one line on standard error and exit code 1 instead of Qt's abort; otherwise Qt's messages
+// of the while go out when it ends.
+class DisplayOpening {
+  public:
+    DisplayOpening();
+    ~DisplayOpening();
+    DisplayOpening(const DisplayOpening&) = delete;
+    DisplayOpening& operator=(const DisplayOpening&) = delete;
+};
+
 // Set up and torn down by AfxWinMain around the message loop.
 void StartTray();
 void StopTray();

@@ -190,6 +190,15 @@ class SoundPlayer {
         wake_.notify_all();
     }
 
+    // Why the sound asked for last cannot be heard; empty once it plays, or after a while.
+    std::string WhySilent() {
+        std::unique_lock lock(mutex_);
+        const std::uint64_t asked = generation_;
+        const bool known = decided_.wait_for(
+            lock, std::chrono::seconds(3), [&] { return stopped_ || decidedGeneration_ >= asked; });
+        return known && decidedGeneration_ == asked ? whySilent_ : std::string();
+    }
+
     // Shut-down never waits on a sound: a worker still inside the sound server's calls (a
     // drain, a server that does not answer) after kStopWait is left to end with the process.
     void Stop() {
@@ -197,6 +206,7 @@ class SoundPlayer {
         stopped_ = true;
         ++generation_;
         wake_.notify_all();
+        decided_.notify_all();
         if (!worker_.joinable()) {
             return;
         }
@@ -230,6 +240,7 @@ class SoundPlayer {
             if (!PlayOurs(request, generation) && (request.flags & SND_NODEFAULT) == 0) {
                 PlayDefault();
             }
+            Decide(generation, {});
         }
         if (canberra_ != nullptr) {
             canberraApi_.cancel(canberra_, kCanberraId);
@@ -239,6 +250,16 @@ class SoundPlayer {
         std::lock_guard guard(mutex_);
         workerDone_ = true;
         ended_.notify_all();
+    }
+
+    // The first word on a request counts.
+    void Decide(std::uint64_t generation, std::string whySilent) {
+        std::lock_guard guard(mutex_);
+        if (decidedGeneration_ < generation) {
+            decidedGeneration_ = generation;
+            whySilent_ = std::move(whySilent);
+            decided_.notify_all();
+        }
     }
 
     bool Superseded(std::uint64_t generation) {
@@ -259,6 +280,7 @@ class SoundPlayer {
             return false;
         }
         if (!pulse_.Load()) {
+            Decide(generation, "the sound library libpulse-simple.so.0 is not installed");
             return false;
         }
         const std::optional<pa_sample_spec> sampleFormat = SampleSpec(wave->format, pulse_);
@@ -276,8 +298,10 @@ class SoundPlayer {
         pa_simple* stream = pulse_.open(nullptr, "Zephra", PA_STREAM_PLAYBACK, nullptr,
                                         "Wind alert", &*sampleFormat, nullptr, &attributes, &error);
         if (stream == nullptr) {
+            Decide(generation, "no sound server answers (PulseAudio does not run)");
             return false;
         }
+        Decide(generation, {});
         const std::size_t frame = wave->format.FrameBytes();
         std::size_t piece = pulse_.usecToBytes(kPieceUsec, &*sampleFormat);
         piece = piece < frame ? frame : piece - piece % frame;
@@ -321,6 +345,9 @@ class SoundPlayer {
     bool workerDone_ = false;
     std::optional<SoundRequest> next_;
     std::uint64_t generation_ = 0;
+    std::condition_variable decided_;
+    std::uint64_t decidedGeneration_ = 0;
+    std::string whySilent_;
     bool stopped_ = false;
     std::thread worker_;
     // The worker's only, like the libraries.
@@ -347,6 +374,10 @@ void StopSound() {
 BOOL PlayWaveSound(const std::string& sound, DWORD flags) {
     ThePlayer().Play(SoundRequest{sound, flags});
     return TRUE;
+}
+
+std::string WhySoundCannotPlay() {
+    return ThePlayer().WhySilent();
 }
 
 }  // namespace zephra::platform

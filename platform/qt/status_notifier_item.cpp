@@ -6,6 +6,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVirtualObject>
 #include <QImage>
 #include <QPixmap>
@@ -121,11 +122,11 @@ class StatusNotifierItem::Object : public QDBusVirtualObject {
   private:
     QVariantMap Properties() const {
         const QString name = QCoreApplication::applicationName();
-        // Hosts show Title or the tooltip's title on hover; both carry the status text.
+        // Title names the application; the reading is the tooltip's.
         return {
             {QStringLiteral("Category"), QStringLiteral("ApplicationStatus")},
             {QStringLiteral("Id"), name},
-            {QStringLiteral("Title"), toolTip.isEmpty() ? name : toolTip},
+            {QStringLiteral("Title"), name},
             {QStringLiteral("Status"), QStringLiteral("Active")},
             {QStringLiteral("WindowId"), 0},
             {QStringLiteral("IconName"), QString()},
@@ -171,6 +172,7 @@ void StatusNotifierItem::Publish() {
 }
 
 void StatusNotifierItem::Withdraw() {
+    registered_ = false;
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.unregisterService(service_);
     bus.unregisterObject(kItemPath);
@@ -193,7 +195,6 @@ void StatusNotifierItem::SetToolTip(const QString& text) {
     }
     object_->toolTip = text;
     Emit("NewToolTip");
-    Emit("NewTitle");
 }
 
 void StatusNotifierItem::SetMenu(QMenu* menu) {
@@ -206,10 +207,25 @@ void StatusNotifierItem::RegisterWithWatcher() {
         kWatcherService, QStringLiteral("/StatusNotifierWatcher"), kWatcherService,
         QStringLiteral("RegisterStatusNotifierItem"));
     call << service_;
-    QDBusConnection::sessionBus().asyncCall(call);
+    auto* reply =
+        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), object_.get());
+    QObject::connect(reply, &QDBusPendingCallWatcher::finished, object_.get(),
+                     [this](QDBusPendingCallWatcher* done) {
+                         registered_ = published_ && !done->isError();
+                         done->deleteLater();
+                     });
+}
+
+void StatusNotifierItem::LeftByWatcher() {
+    registered_ = false;
 }
 
 void StatusNotifierItem::Emit(const char* signal) const {
+    // Nobody listens to an item no watcher holds (on an XEmbed tray): each signal would cost
+    // the bus a message and every client that matches on it a wake-up.
+    if (!registered_) {
+        return;
+    }
     QDBusConnection::sessionBus().send(
         QDBusMessage::createSignal(kItemPath, kItemInterface, QLatin1String(signal)));
 }

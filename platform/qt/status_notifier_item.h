@@ -33,7 +33,10 @@ class StatusNotifierItem {
     void Withdraw();
 
     // Offers the published item to the watcher that owns the watcher name now; asynchronous.
+    // Its signals go out from the watcher's yes until Withdraw or LeftByWatcher.
     void RegisterWithWatcher();
+    // No watcher holds the item any more.
+    void LeftByWatcher();
 
   private:
     class Object;
@@ -41,6 +44,7 @@ class StatusNotifierItem {
 
     QString service_;
     bool published_ = false;
+    bool registered_ = false;
     std::unique_ptr<Object> object_;
     std::unique_ptr<DBusMenuExport> menu_;
 };

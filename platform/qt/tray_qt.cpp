@@ -21,6 +21,7 @@
 #include "platform/common/ui_queue.h"
 #include "platform/posix/tip_text.h"
 #include "platform/qt/colour_scheme.h"
+#include "platform/qt/no_tray_notice.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/status_notifier_item.h"
 #include "platform/qt/tray_images.h"
@@ -109,7 +110,8 @@ class TrayHost : public QObject {
           }),
           watcher_(kWatcherService, QDBusConnection::sessionBus(),
                    QDBusServiceWatcher::WatchForOwnerChange),
-          scheme_([this] { ShowImage(shownIcon_); }) {
+          scheme_([this] { ShowImage(shownIcon_); }),
+          noTray_([] { return WatcherRunning() || QSystemTrayIcon::isSystemTrayAvailable(); }) {
         // XEmbed: Qt reports the right button on its press and would pop up the context menu
         // itself; we act on the release, as the program expects.
         qApp->installEventFilter(this);
@@ -199,6 +201,7 @@ class TrayHost : public QObject {
         item_.Publish();
         present_ = true;
         Show();
+        noTray_.Start();
     }
 
     // Only what changes reaches the host: on a StatusNotifierItem host every set is a signal and a
@@ -244,6 +247,7 @@ class TrayHost : public QObject {
             item_.RegisterWithWatcher();
             return;
         }
+        item_.LeftByWatcher();
         // Made only while no watcher runs: the first one fixes Qt's choice for the process,
         // which must be XEmbed, since our own item serves the watchers.
         QSystemTrayIcon& icon = XEmbedIcon();
@@ -310,6 +314,7 @@ class TrayHost : public QObject {
     qt::StatusNotifierItem item_;
     QDBusServiceWatcher watcher_;
     qt::DesktopColourScheme scheme_;
+    qt::NoTrayNotice noTray_;
     QIcon image_;
     QString tip_;
     bool toldNoHost_ = false;

@@ -16,4 +16,9 @@ BOOL PlayWaveSound(const std::string& sound, DWORD flags) {
     return play != nullptr ? play(sound.c_str(), nullptr, flags) : FALSE;
 }
 
+// Without a device the system plays nothing and says nothing, as the program expects there.
+std::string WhySoundCannotPlay() {
+    return {};
+}
+
 }  // namespace zephra::platform

@@ -43,6 +43,8 @@ from harness import (  # noqa: E402
 STARTUP_ICON, NO_READING_ICON, BLANK_ICON = 131, 132, 157
 SNI_HOSTS = ("sni", "lxqt")
 NO_TRAY_LINE = "no tray is running"
+NOTIFICATIONS = "org.freedesktop.Notifications"
+NO_TRAY_GRACE = 10  # seconds the applet waits for a tray before it says that there is none
 MENU_LABELS = ["About Zephra", "Options...", "View Velmar page", "-", "Exit"]
 
 
@@ -173,12 +175,20 @@ class World:
         self.applet = None
         self.url = f"http://127.0.0.1:{args.port}/WX/wind.htm"
 
-    def start(self, host=True, sound=False, screen=None, panel=None, before_panel=None, **station):
+    def start(self, host=True, sound=False, screen=None, panel=None, before_panel=None,
+              notifications=False, watch_signals=False, **station):
         self.s.start_xvfb(screen)
         if self.args.host in SNI_HOSTS:
             self.s.start_bus()
             if before_panel:
                 before_panel()
+            if notifications:
+                self.start_notifications()
+            if watch_signals:
+                self.signals = self.s.spawn("signals", [
+                    "dbus-monitor", "--session", "type='signal',interface='org.kde.StatusNotifierItem'"])
+                wait_for("dbus-monitor", lambda: "NameAcquired" in self.signals.log_text()
+                         or os.path.getsize(self.signals.log_path) > 0, 10)
             if host:
                 self.start_panel(**(panel or {}))
         elif host:
@@ -192,6 +202,20 @@ class World:
         self.tray.park_mouse()
         self.applet = self.s.spawn("applet", [self.args.applet])
         log(f"applet started, pid {self.applet.pid}")
+
+    def item_signals(self):
+        """The StatusNotifierItem signals seen on the bus so far, by name."""
+        return re.findall(r"member=(New\w+)", self.signals.log_text())
+
+    def start_notifications(self):
+        """Our own notification server on the session's bus, writing what it is told."""
+        self.notices = os.path.join(self.s.dir, "notifications.txt")
+        open(self.notices, "w").close()
+        self.s.spawn("notifications", [self.args.notifications, self.notices])
+        wait_for("the notification server", lambda: self.s.name_has_owner(NOTIFICATIONS), 10)
+
+    def notified(self):
+        return open(self.notices, errors="replace").read().splitlines()
 
     def start_panel(self, **options):
         if self.args.host == "lxqt":
@@ -611,11 +635,14 @@ def test_late_host(world):
         world.s.start_trayer()
         world.tray.wait_shows(icon_for_speed(7), 30)
         return
-    world.start(host=False, speed=7)
+    world.start(host=False, watch_signals=True, speed=7)
     time.sleep(10)
     world.assert_running()
     if world.station.served() < 2:
         raise Failure(f"only {world.station.served()} polls in 10 s without a tray")
+    # The icon and the tooltip changed with the first reading, but no watcher holds the item.
+    if world.item_signals():
+        raise Failure(f"signals of an item no watcher holds: {world.item_signals()}")
     told = world.applet.log_text().count(NO_TRAY_LINE)
     if told != 1:
         raise Failure(f"{told} lines saying that no tray runs, expected 1:\n{world.applet.log_text()}")
@@ -633,12 +660,62 @@ def test_late_host(world):
         labels = [label for label, _ in world.sni_menu()[2]]
         if labels != MENU_LABELS:
             raise Failure(f"{when}: the exported menu is {labels}, expected {MENU_LABELS}")
+        title = world.sni_property("Title")
+        if "'Zephra'" not in title:
+            raise Failure(f"{when}: the item's Title is {title}, not the application's name")
         time.sleep(2)  # an XEmbed icon that Qt still had docked would be drawn by now
         shown = list(find_icons(world.s.screenshot(), tray.image(icon_for_speed(7)), TRAY_AREA))
         if len(shown) != 1:
             raise Failure(f"{when}: the icon is drawn {len(shown)} times, at {shown}")
     if world.applet.log_text().count(NO_TRAY_LINE) != 1:
         raise Failure("the line saying that no tray runs came again")
+    # Held by a watcher, a change is signalled.
+    world.station.set(speed=9)
+    world.tray.wait_shows(icon_for_speed(9), 30)
+    wait_for("NewIcon once a watcher holds the item", lambda: "NewIcon" in world.item_signals(), 10)
+    log(f"signals once held: {sorted(set(world.item_signals()))}")
+    world.assert_running()
+
+
+def test_no_tray(world):
+    """With no tray host the applet says so once, some seconds after it started: a desktop
+    notification where a notification server runs (our own, on the private bus), a message box
+    where none does (no bus at all); polling goes on, and the icon comes with a host."""
+    sni = world.args.host in SNI_HOSTS
+    world.start(host=False, notifications=sni, speed=7)
+    started = time.monotonic()
+    s = world.s
+
+    def notices():
+        return world.notified() if sni else s.windows_named("Zephra")
+
+    told = wait_for("the notice that no tray runs", notices, NO_TRAY_GRACE + 15)
+    after = time.monotonic() - started
+    log(f"told after {after:.1f} s: {told}")
+    if after < NO_TRAY_GRACE - 1:
+        raise Failure(f"the notice came {after:.1f} s after start, before a tray had time to come")
+    if sni:
+        app, summary, body = told[0].split("\t")
+        if (app, summary) != ("Zephra", "Zephra is running") or "No system tray" not in body:
+            raise Failure(f"the notification is {told[0]!r}")
+    else:
+        path = os.path.join(s.dir, "no-tray-box.png")
+        s.save_window(told[0], path)
+        log(f"the message box is saved in {path}")
+    polls = world.station.served()
+    time.sleep(4)
+    if world.station.served() <= polls:
+        raise Failure("polling stopped after the notice")
+    if len(notices()) != 1:
+        raise Failure(f"the notice came again: {notices()}")
+    if sni:
+        world.start_panel()
+    else:
+        s.start_trayer()
+    world.tray.wait_shows(icon_for_speed(7), 30)
+    time.sleep(2)
+    if len(notices()) != 1:
+        raise Failure(f"the notice came again once the tray came: {notices()}")
     world.assert_running()
 
 
@@ -1095,10 +1172,11 @@ def muldiv(number, numerator, denominator):
 
 
 def base_units_of(title, size):
-    """The dialog base units that lay the template out at exactly this client size."""
+    """The dialog base units that lay the template out at exactly this client size: the
+    horizontal one in sixteenths of a pixel, as a widening leaves it."""
     w, h = DIALOG_UNITS[title]
-    return [(x, y) for x in range(4, 20) for y in range(8, 40)
-            if (muldiv(w, x, 4), muldiv(h, y, 8)) == size]
+    return [(x / 16, y) for x in range(4 * 16, 20 * 16) for y in range(8, 40)
+            if (muldiv(w, x, 64), muldiv(h, y, 8)) == size]
 
 
 def open_from_menu(world, title, downs):
@@ -1366,6 +1444,31 @@ def test_sound_fifo(world):
         raise Failure(f"Exit took {took:.2f} s and ended with code {code}")
 
 
+def test_options_listen_silent(world):
+    """With no sound server, "Listen to selected sound" says why in a box over the dialog, once
+    for the opening: a second Listen says nothing more."""
+    world.start(screen=DIALOG_SCREEN, speed=7)
+    s = world.s
+    world.tray.wait_shows(icon_for_speed(7), 30)
+    open_options(world)
+    keys(s, "alt+l")
+    box = wait_for("the box saying why nothing plays", lambda: s.windows_named("Zephra"), 15)
+    time.sleep(0.5)
+    path = os.path.join(s.dir, "listen-silent.png")
+    s.save_window(box[0], path)
+    log(f"the box is saved in {path}")
+    keys(s, "Return")
+    wait_for("the box to close", lambda: not s.windows_named("Zephra"), 10)
+    keys(s, "alt+l")
+    time.sleep(3)
+    if s.windows_named("Zephra"):
+        raise Failure("a second Listen in the same opening told it again")
+    if not s.windows_named(OPTIONS):
+        raise Failure("the options dialog went away with the box")
+    keys(s, "Escape")
+    wait_closed(world, OPTIONS)
+
+
 def test_about(world):
     """The about box with its icon; Esc closes it, and so does Enter. It is laid out at the same
     font height as the options dialog."""
@@ -1422,6 +1525,7 @@ TESTS = {
     "second_copy": test_second_copy,
     "late_host": test_late_host,
     "icon_sizes": test_icon_sizes,
+    "no_tray": test_no_tray,
     "panel_sizes": test_panel_sizes,
     "host_restart": test_host_restart,
     "dbus_arguments": test_dbus_arguments,
@@ -1430,26 +1534,35 @@ TESTS = {
     "options_ok": test_options_ok,
     "options_cancel": test_options_cancel,
     "options_listen": test_options_listen,
+    "options_listen_silent": test_options_listen_silent,
     "about": test_about,
     "options_twice": test_options_twice,
     "options_save_fails": test_options_save_fails,
 }
 
 
-def main():
+def parse_arguments(tests, hosts=()):
+    """The arguments every applet test takes, the paths made absolute."""
     parser = argparse.ArgumentParser()
-    parser.add_argument("--host", choices=("xembed", *SNI_HOSTS), required=True)
+    if hosts:
+        parser.add_argument("--host", choices=hosts, required=True)
     parser.add_argument("--applet", required=True)
     parser.add_argument("--station", required=True)
     parser.add_argument("--icons", required=True)
     parser.add_argument("--portal", help="appearance_portal, for the panel colour tests")
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--tip-render", help="tip_render, to read XEmbed tooltips")
-    parser.add_argument("test", choices=sorted(TESTS))
+    parser.add_argument("--notifications", help="our notification server, for the no_tray test")
+    parser.add_argument("test", choices=sorted(tests))
     args = parser.parse_args()
     args.applet, args.station, args.icons = map(os.path.abspath, (args.applet, args.station, args.icons))
     if args.tip_render:
         args.tip_render = os.path.abspath(args.tip_render)
+    return args
+
+
+def main():
+    args = parse_arguments(TESTS, ("xembed", *SNI_HOSTS))
 
     def run():
         with Session(f"{args.host}-{args.test}") as session:

@@ -13,6 +13,7 @@ import argparse
 import fcntl
 import glob
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -40,13 +41,14 @@ PACKAGE_FILES = {
 
 # What lintian may still say, and why it stays.
 LINTIAN_ACCEPTED = {
-    # The project's compile and link flags are shared by every preset; the package takes the
-    # linux preset's build as it is, without Debian's hardening flags.
-    "hardening-no-fortify-functions": "no -D_FORTIFY_SOURCE in the project's flags",
-    "hardening-no-bindnow": "no -z now in the project's link flags",
     # CPack strips with plain strip, which keeps the compiler's version notes.
     "binary-has-unneeded-section": ".comment is left by cpack's strip",
 }
+
+# Beyond what dpkg-shlibdeps finds: the platform plugins, without which Qt opens no display;
+# and what the applet opens only when needed.
+DEPENDS = {"qt6-qpa-plugins", "libqt6widgets6", "libqt6dbus6"}
+RECOMMENDS = {"qt6-wayland", "libpulse0", "libcanberra0"}
 
 
 def run(argv, check=True, **kwargs):
@@ -191,19 +193,55 @@ def test_lint(args):
         log("desktop-file-validate and appstreamcli: no complaint")
         check_icons(root, args.icons)
 
-    control = run(["dpkg-deb", "-f", deb, "Depends", "Version"]).stdout
-    log(f"control: {control.strip()}")
-    if "libqt6widgets6" not in control:
-        raise Failure("the dependencies lack Qt Widgets: dpkg-shlibdeps did not run")
-    if "libcurl" in control:
+    fields = control_fields(deb, "Depends", "Recommends")
+    log(f"control: {fields}")
+    for field, wanted in (("Depends", DEPENDS), ("Recommends", RECOMMENDS)):
+        missing = wanted - fields[field]
+        if missing:
+            raise Failure(f"{field} lacks {sorted(missing)}: {sorted(fields[field])}")
+    if any(name.startswith("libcurl") for name in fields["Depends"]):
         raise Failure("the package depends on libcurl, which the applet no longer links")
+    check_hardening(deb)
 
     tags = lintian_tags(deb)
     for _, tag, line in tags:
         log(f"lintian: {line}" + (f"  (stays: {LINTIAN_ACCEPTED[tag]})" if tag in LINTIAN_ACCEPTED else ""))
-    new = [line for level, tag, line in tags if tag not in LINTIAN_ACCEPTED or level in "EW"]
+    new = [line for level, tag, line in tags
+           if tag not in LINTIAN_ACCEPTED or level in "EW" or tag.startswith("hardening-")]
     if new:
         raise Failure("lintian says more than it is known to:\n" + "\n".join(new))
+
+
+def control_fields(deb, *names):
+    """{field: set of package names}, versions and alternatives' bars left out."""
+    fields = {}
+    for name in names:
+        text = run(["dpkg-deb", "-f", deb, name]).stdout
+        fields[name] = {alternative.split("(")[0].strip()
+                        for part in text.split(",") for alternative in part.split("|") if alternative.strip()}
+    return fields
+
+
+def check_hardening(deb):
+    """The installed binary as Debian's hardening makes it: a position-independent executable,
+    full RELRO with immediate binding, the stack protector and fortified functions."""
+    with tempfile.TemporaryDirectory(prefix="zephra-elf-") as root:
+        run(["dpkg-deb", "-x", deb, root])
+        binary = os.path.join(root, "usr/bin/zephra")
+        header = run(["readelf", "-hlW", binary]).stdout
+        dynamic = run(["readelf", "-dW", binary]).stdout
+        symbols = run(["readelf", "--dyn-syms", "-W", binary]).stdout
+    found = {
+        "PIE": "DYN (Position-Independent Executable file)" in header,
+        "RELRO": "GNU_RELRO" in header,
+        "bind now": "BIND_NOW" in dynamic or re.search(r"FLAGS_1.*\bNOW\b", dynamic) is not None,
+        "stack protector": "__stack_chk_fail" in symbols,
+        "fortify": re.search(r"__\w+_chk\b", symbols.replace("__stack_chk_fail", "")) is not None,
+    }
+    log(f"hardening: {found}")
+    lacking = [name for name, present in found.items() if not present]
+    if lacking:
+        raise Failure(f"/usr/bin/zephra is built without {lacking}")
 
 
 # ---------------------------------------------------------------------------------------------
@@ -228,6 +266,9 @@ def show_in_tray(args):
         station.set(speed=7)
         tray = Tray(session, args.icons)
         tray.park_mouse()
+        version = session.run(["zephra", "--version"]).strip()
+        if not re.fullmatch(r"zephra \d+\.\d+\.\d+", version):
+            raise Failure(f"zephra --version says {version!r}")
         applet = session.spawn("applet", ["zephra"])
         log(f"zephra started from PATH ({run(['sh', '-c', 'command -v zephra']).stdout.strip()}), pid {applet.pid}")
         tray.wait_shows(icon_for_speed(7), 30)

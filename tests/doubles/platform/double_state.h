@@ -41,6 +41,7 @@ struct DoubleState {
     bool refuseConnections = false;
     std::optional<std::string> httpBody;
     bool otherCopyRunning = false;
+    std::string soundProblem;
 };
 
 // Never destroyed: the program's static objects still call in while the process ends.

@@ -47,6 +47,7 @@ void ResetPlatformDouble() {
     state.refuseConnections = false;
     state.httpBody.reset();
     state.otherCopyRunning = false;
+    state.soundProblem.clear();
 }
 
 std::vector<std::string> Events() {
@@ -120,6 +121,11 @@ void AnswerHttpRequests(std::optional<std::string> body) {
 void SetOtherCopyRunning(bool running) {
     std::lock_guard lock(State().mutex);
     State().otherCopyRunning = running;
+}
+
+void SetSoundProblem(std::string why) {
+    std::lock_guard lock(State().mutex);
+    State().soundProblem = std::move(why);
 }
 
 }  // namespace zephra::test

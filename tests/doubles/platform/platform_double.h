@@ -77,5 +77,7 @@ void ClearRegistry();
 void FailRegistryWrites(std::int32_t status);
 // While set, ClaimOnlyInstance finds another copy holding the claim.
 void SetOtherCopyRunning(bool running);
+// What WhySoundCannotPlay answers; empty: sounds play.
+void SetSoundProblem(std::string why);
 
 }  // namespace zephra::test

@@ -113,6 +113,11 @@ BOOL PlayWaveSound(const std::string& sound, DWORD flags) {
     return TRUE;
 }
 
+std::string WhySoundCannotPlay() {
+    std::lock_guard lock(State().mutex);
+    return State().soundProblem;
+}
+
 std::filesystem::path ScratchFilePath() {
     // Written only while the HTTP double answers; one for each test program that runs.
     return std::filesystem::temp_directory_path() /

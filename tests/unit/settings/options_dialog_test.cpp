@@ -390,6 +390,21 @@ TEST_F(OptionsDialogTest, ListenPlaysWhatTheControlsNowSayAsTheAlertWould) {
     });
     EXPECT_EQ(outputs.calls, (Strings{"play Alarm 262149", "play Gale 262149",
                                       "play /home/sailor/gust.wav 131073"}));
+    EXPECT_TRUE(test::MessageBoxes().empty());
+}
+
+TEST_F(OptionsDialogTest, ListenSaysOnceForEachOpeningWhyNothingCanBeHeard) {
+    test::SetSoundProblem("no sound server answers");
+    for (int opening = 0; opening < 2; ++opening) {
+        Open([](DialogDriver& d) {
+            d.Click(res::kIdcListen);
+            d.Click(res::kIdcListen);
+        });
+    }
+    EXPECT_EQ(test::MessageBoxes(),
+              (Strings{"Zephra: The sound cannot be played: no sound server answers.",
+                       "Zephra: The sound cannot be played: no sound server answers."}));
+    EXPECT_EQ(outputs.calls.size(), 4u);  // it plays all the same: the server may come back
 }
 
 TEST_F(OptionsDialogTest, BrowseStartsInTheSoundFolderThenInTheLastChosenFolder) {

@@ -4,6 +4,8 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "resources/dialog_templates.h"
 
@@ -46,20 +48,19 @@ TEST(DialogLayout, OptionsClientSizeAtTheDefaultFont) {
     EXPECT_EQ(layout.clientHeight, 341);
 }
 
-TEST(DialogLayout, WidensUntilEveryCaptionFits) {
-    const res::DialogTemplate& options = res::OptionsDialogTemplate();
-    // The play-sound box (168 units) needs 330 pixels for its text: 7 gives 294, 8 gives 336.
-    const auto playNeeds330 = [](std::size_t index, const PixelRect& place) {
-        return index != 0 || place.Width() >= 330;
+constexpr std::size_t kPlaySoundBox = 0;   // "&Play the following sound when the wind is above"
+constexpr std::size_t kDisplayTitle = 19;  // " Display ", on the lower frame's top edge
+
+// Needs of a few controls by index; every other caption needs nothing.
+CaptionNeeds Needs(std::vector<std::pair<std::size_t, CaptionSize>> table) {
+    return [table = std::move(table)](std::size_t index, const PixelRect&) {
+        for (const auto& [at, need] : table) {
+            if (at == index) {
+                return need;
+            }
+        }
+        return CaptionSize{};
     };
-    EXPECT_EQ(WidenUntilCaptionsFit(options, {6, 13}, playNeeds330).x, 8);
-    EXPECT_EQ(WidenUntilCaptionsFit(options, {6, 13}, playNeeds330).y, 13);
-    EXPECT_EQ(WidenUntilCaptionsFit(options, {9, 13}, playNeeds330).x, 9);
-    // Nothing fits: it stops at twice the font's unit.
-    EXPECT_EQ(
-        WidenUntilCaptionsFit(options, {6, 13}, [](std::size_t, const PixelRect&) { return false; })
-            .x,
-        12);
 }
 
 bool TemplateOverlap(const res::ControlTemplate& a, const res::ControlTemplate& b) {
@@ -75,11 +76,12 @@ std::string Describe(const res::ControlTemplate& c, std::size_t index) {
 
 // Every control inside the client area; no two overlapping unless the template has them
 // overlap (frames and their titles, the combo box's dropped list); a spin against its buddy.
-void CheckLayout(const res::DialogTemplate& dialog, DialogBaseUnits units) {
+void CheckLayout(const res::DialogTemplate& dialog, const DialogLayout& layout) {
+    const DialogBaseUnits units = layout.units;
     std::ostringstream trace;
-    trace << "template " << dialog.id << " at " << units.x << '/' << units.y;
+    trace << "template " << dialog.id << " at " << units.x << '+' << units.xSixteenths << "/16 / "
+          << units.y;
     SCOPED_TRACE(trace.str());
-    const DialogLayout layout = LayOutDialog(dialog, units);
     ASSERT_EQ(layout.controls.size(), dialog.controls.size());
     const auto& controls = dialog.controls;
     for (std::size_t i = 0; i < controls.size(); ++i) {
@@ -111,11 +113,70 @@ void CheckLayout(const res::DialogTemplate& dialog, DialogBaseUnits units) {
     }
 }
 
+// As measured on sway with Qt's Wayland plugin: the desktop's 9 point font is 13 pixels there
+// (12 on X11), the letters 417 pixels wide and 15 high; " Display " takes 57x16 in a box 15
+// high, the play-sound box's caption 343 pixels. The box one pixel short grows into the free
+// space below it, and the widening stops three sixteenths of a pixel past the font's unit: no
+// width would give that pixel of height, and waiting for it doubled the dialog.
+TEST(DialogLayout, WaylandMetricsWidenBySixteenthsAndGrowTheShortBox) {
+    const res::DialogTemplate& options = res::OptionsDialogTemplate();
+    const DialogBaseUnits font = BaseUnitsFromFont(417, 15);
+    ASSERT_EQ(font, (DialogBaseUnits{8, 15}));
+    const DialogLayout layout = LayOutForCaptions(
+        options, font, Needs({{kDisplayTitle, {57, 16}}, {kPlaySoundBox, {343, 0}}}));
+    EXPECT_EQ(layout.units, (DialogBaseUnits{8, 15, 3}));
+    EXPECT_EQ(layout.clientWidth, 628);  // twice the unit gave 1228
+    EXPECT_EQ(layout.clientHeight, 394);
+    EXPECT_EQ(layout.controls[kDisplayTitle].Width(), 57);
+    EXPECT_EQ(layout.controls[kDisplayTitle].Height(), 16);
+    EXPECT_GE(layout.controls[kPlaySoundBox].Width(), 343);
+    CheckLayout(options, layout);
+}
+
+TEST(DialogLayout, X11MetricsWidenToTheNarrowestFit) {
+    // The same font on X11: 12 pixels, letters 385 wide, 14 high; " Display " 52x14.
+    const res::DialogTemplate& options = res::OptionsDialogTemplate();
+    const DialogLayout layout =
+        LayOutForCaptions(options, BaseUnitsFromFont(385, 14),
+                          Needs({{kDisplayTitle, {52, 14}}, {kPlaySoundBox, {318, 0}}}));
+    EXPECT_EQ(layout.units, (DialogBaseUnits{7, 14, 9}));
+    EXPECT_EQ(layout.clientWidth, 580);
+    EXPECT_EQ(layout.clientHeight, 368);
+    CheckLayout(options, layout);
+}
+
+TEST(DialogLayout, WidensOnlyWhereWideningMakesACaptionWhole) {
+    const res::DialogTemplate& options = res::OptionsDialogTemplate();
+    // The play-sound box (168 units) needs 290 pixels: 6 15/16 gives 291, 6 14/16 289.
+    const CaptionNeeds play290 = Needs({{kPlaySoundBox, {290, 0}}});
+    EXPECT_EQ(LayOutForCaptions(options, {6, 13}, play290).units, (DialogBaseUnits{6, 13, 15}));
+    EXPECT_EQ(LayOutForCaptions(options, {9, 13}, play290).units, (DialogBaseUnits{9, 13}));
+    // 330 would take 7 14/16, past 5/4 of 6: the font's own unit is kept.
+    EXPECT_EQ(LayOutForCaptions(options, {6, 13}, Needs({{kPlaySoundBox, {330, 0}}})).units,
+              (DialogBaseUnits{6, 13}));
+    const DialogLayout never =
+        LayOutForCaptions(options, {6, 13}, Needs({{kPlaySoundBox, {100000, 0}}}));
+    EXPECT_EQ(never.clientWidth, 461);
+    // Too tall, with the radio button below: it cannot grow, and no width helps.
+    DialogLayout tall = LayOutDialog(options, {6, 13});
+    EXPECT_EQ(CutCaptions(options, tall, Needs({{kPlaySoundBox, {10, 30}}})), 1);
+    EXPECT_EQ(tall.controls[kPlaySoundBox], LayOutDialog(options, {6, 13}).controls[kPlaySoundBox]);
+    EXPECT_EQ(LayOutForCaptions(options, {6, 13}, Needs({{kPlaySoundBox, {10, 30}}})).units,
+              (DialogBaseUnits{6, 13}));
+    // Only where the caption is left-aligned: a push button does not grow into free space.
+    constexpr std::size_t kBrowse = 7;
+    DialogLayout button = LayOutDialog(options, {6, 13});
+    EXPECT_EQ(
+        CutCaptions(options, button, Needs({{kBrowse, {button.controls[kBrowse].Width() + 1, 0}}})),
+        1);
+}
+
 TEST(DialogLayout, ControlsFitAndDoNotCollideAtSeveralFonts) {
     for (const DialogBaseUnits units : {DialogBaseUnits{6, 13}, DialogBaseUnits{7, 15},
                                         DialogBaseUnits{8, 17}, DialogBaseUnits{9, 19}}) {
-        CheckLayout(res::OptionsDialogTemplate(), units);
-        CheckLayout(res::AboutDialogTemplate(), units);
+        CheckLayout(res::OptionsDialogTemplate(),
+                    LayOutDialog(res::OptionsDialogTemplate(), units));
+        CheckLayout(res::AboutDialogTemplate(), LayOutDialog(res::AboutDialogTemplate(), units));
     }
 }
 

@@ -1,0 +1,336 @@
+#!/usr/bin/env python3
+"""End-to-end tests on Wayland: sway headless with waybar's tray (a StatusNotifierItem host that
+reads the dbusmenu), the applet on Qt's Wayland plugin, screenshots with grim, keys with wtype.
+
+    wayland_tests.py --applet PATH --station PATH --icons DIR --port N TEST
+
+sway refuses to run as root: as root the test moves into a network namespace of its own and
+then runs everything as nobody, from copies of the programs in a folder nobody owns.
+"""
+
+import ctypes
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import Failure, Session, find_icon, here, log, main_guard, parse_ppm, wait_for  # noqa: E402
+from tray_tests import (  # noqa: E402
+    MENU_LABELS,
+    SETTING_NAMES,
+    Station,
+    Tray,
+    World,
+    base_units_of,
+    icon_for_speed,
+    parse_arguments,
+    read_settings,
+)
+
+SCREEN = (1024, 768)
+BAR_HEIGHT = 24
+BAR_AREA = (0, 0, SCREEN[0], BAR_HEIGHT)
+NOBODY = 65534
+CLONE_NEWNET = 0x40000000
+
+# The client sizes on X11 (Xvfb, the same 9 point DejaVu Sans). Qt's Wayland plugin draws that
+# font at 13 pixels where X11 draws it at 12, so the Wayland dialogs are larger by about that;
+# a layout that lost its way would be twice as wide.
+X11_SIZES = {"Options": (590, 368), "About Zephra": (508, 557)}
+SIZE_TOLERANCE = 0.12
+
+SWAY_CONFIG = """xwayland disable
+output HEADLESS-1 resolution {w}x{h} bg #336699 solid_color
+default_border normal 2
+bar {{
+{bar}
+}}
+"""
+BARS = {
+    "waybar": "  swaybar_command waybar",
+    # sway's own bar, with its tray and nothing else
+    "swaybar": "  position top\n  status_command none\n  tray_output *",
+}
+
+WAYBAR_CONFIG = {"position": "top", "height": BAR_HEIGHT, "modules-left": [],
+                 "modules-right": ["tray"], "tray": {"icon-size": 16, "spacing": 4}}
+# The tray away from the screen's edge, so that the icon has background all round.
+WAYBAR_STYLE = "* { font-family: sans-serif; font-size: 12px; min-height: 0; }\n" \
+               "window#waybar { background: #808080; }\n#tray { padding: 0 8px; }\n"
+
+
+def drop_privileges(paths):
+    """As root: a network of our own with only loopback, then nobody for the rest of the run,
+    in a temporary folder of its own that holds copies of paths (the build may lie in a folder
+    nobody cannot enter, root's home on CI). Answers the copies and the folder."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.unshare(CLONE_NEWNET) != 0:
+        raise Failure(f"unshare(CLONE_NEWNET): {os.strerror(ctypes.get_errno())}")
+    if os.system("ip link set lo up") != 0:
+        raise Failure("could not bring up loopback")
+    folder = tempfile.mkdtemp(prefix="zephra-wayland-")
+    copies = []
+    for path in paths:
+        target = os.path.join(folder, "programs", os.path.basename(path.rstrip("/")))
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        (shutil.copytree if os.path.isdir(path) else shutil.copy2)(path, target)
+        copies.append(target)
+    for directory, names, files in os.walk(folder):
+        for name in [directory, *(os.path.join(directory, n) for n in names + files)]:
+            os.chown(name, NOBODY, NOBODY)
+    os.environ["TMPDIR"] = folder
+    tempfile.tempdir = None
+    os.setgroups([])
+    os.setgid(NOBODY)
+    os.setuid(NOBODY)
+    return copies, folder
+
+
+class Wayland(Session):
+    def __init__(self, name, lsan_suppressions):
+        super().__init__(name)
+        lsan = os.environ.get("LSAN_OPTIONS", "")
+        self.env["LSAN_OPTIONS"] = (lsan + ":" if lsan else "") + "suppressions=" + lsan_suppressions
+        self.env["QT_QPA_PLATFORM"] = "wayland"
+        # The widgets draw into shared memory; no GPU here, and its EGL side would load Mesa.
+        self.env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "none"
+        # Qt's Wayland plugin leaves libwayland-client's objects at exit, and is unloaded before
+        # the leak check, which then cannot say whose they are: our own code's leaks are the
+        # X11 tests' and the unit tests' to find.
+        asan = os.environ.get("ASAN_OPTIONS", "")
+        self.env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "detect_leaks=0"
+        self.env.pop("DISPLAY", None)
+        self.screen = SCREEN
+
+    def start_sway(self, bar="waybar"):
+        config = self.env["XDG_CONFIG_HOME"]
+        os.makedirs(os.path.join(config, "sway"))
+        os.makedirs(os.path.join(config, "waybar"))
+        with open(os.path.join(config, "sway", "config"), "w") as f:
+            f.write(SWAY_CONFIG.format(w=SCREEN[0], h=SCREEN[1], bar=BARS[bar]))
+        with open(os.path.join(config, "waybar", "config"), "w") as f:
+            json.dump(WAYBAR_CONFIG, f)
+        with open(os.path.join(config, "waybar", "style.css"), "w") as f:
+            f.write(WAYBAR_STYLE)
+        self.sway = self.spawn("sway", ["sway"], env={"WLR_BACKENDS": "headless",
+                                                      "WLR_RENDERER": "pixman",
+                                                      "WLR_LIBINPUT_NO_DEVICES": "1"})
+
+        def sockets():
+            names = os.listdir(self.runtime)
+            wayland = [n for n in names if re.fullmatch(r"wayland-\d+", n)]
+            ipc = [n for n in names if n.startswith("sway-ipc.")]
+            return (wayland[0], ipc[0]) if wayland and ipc else None
+
+        def started():
+            if not self.sway.alive():
+                raise Failure("sway ended: " + self.sway.log_text()[-2000:])
+            return sockets()
+
+        wayland, ipc = wait_for("sway's sockets", started, 20)
+        self.env["WAYLAND_DISPLAY"] = wayland
+        self.env["SWAYSOCK"] = os.path.join(self.runtime, ipc)
+        wait_for(f"{bar}'s StatusNotifierItem watcher", lambda: self.name_has_owner(
+            "org.kde.StatusNotifierWatcher"), 30)
+        log(f"sway on {wayland} with {bar}")
+
+    def screenshot(self, geometry=None):
+        argv = ["grim", "-t", "ppm", *(["-g", geometry] if geometry else []), "-"]
+        return parse_ppm(self.run_bytes(argv))
+
+    def run_bytes(self, argv):
+        result = subprocess.run(argv, env=self.env, cwd=self.dir, capture_output=True, timeout=30)
+        if result.returncode != 0:
+            raise Failure(f"{argv[0]} failed: {result.stderr.decode(errors='replace')}")
+        return result.stdout
+
+    def windows(self):
+        """{title: (x, y, width, height)} of every toplevel, the client area without decoration."""
+        tree = json.loads(self.run(["swaymsg", "-t", "get_tree", "-r"]))
+        found = {}
+
+        def walk(node):
+            if node.get("app_id") is not None or node.get("window") is not None:
+                r, w = node["rect"], node["window_rect"]
+                found[node.get("name")] = (r["x"] + w["x"], r["y"] + w["y"], w["width"], w["height"])
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+
+        walk(tree)
+        return found
+
+    def keys(self, *names):
+        # The virtual keyboard is new to the seat each time: give the client a moment to take it.
+        argv = ["wtype", "-s", "400"]
+        for name in names:
+            argv += ["-k", name, "-s", "150"]
+        self.run(argv)
+
+
+class WaylandWorld(World):
+    def start(self, bar="waybar", **station):
+        self.s.start_bus()
+        self.s.start_sway(bar)
+        self.station = Station(self.s, self.args.station, self.args.port)
+        if station:
+            self.station.set(**station)
+        self.applet = self.s.spawn("applet", [self.args.applet])
+        log(f"applet started, pid {self.applet.pid}")
+
+    def menu_event(self, label):
+        service, path, entries = self.sni_menu()
+        ident = dict(entries)[label]
+        self.s.gdbus_call(service, path, "com.canonical.dbusmenu.Event", str(ident), "clicked",
+                          "<0>", "0")
+
+    def open_dialog(self, label, title):
+        self.menu_event(label)
+        wait_for(f"the {title!r} window", lambda: self.s.windows().get(title), 15)
+        # sway places a floating window anew once it knows its size: wait until it stays.
+        seen = []
+
+        def settled():
+            seen.append(self.s.windows().get(title))
+            return len(seen) > 1 and seen[-1] == seen[-2]
+
+        wait_for(f"the {title!r} window to settle", settled, 10, interval=0.3)
+        time.sleep(0.5)  # drawn, and the keyboard handed over
+        return seen[-1]
+
+    def close_dialog(self, title, key):
+        self.s.keys(key)
+        wait_for(f"the {title!r} window to close", lambda: title not in self.s.windows(), 10)
+        self.assert_running()
+
+
+def test_waybar(world):
+    """The speed icon pixel for pixel in waybar's tray; the menu over D-Bus; both dialogs through
+    the dbusmenu at about their X11 size; OK stores the settings and polls at once; Exit ends
+    the applet with 0."""
+    world.start(speed=7)
+    s, station = world.s, world.station
+    icon = world.tray.image(icon_for_speed(7))
+    try:
+        at = wait_for("icon 116 in waybar", lambda: find_icon(s.screenshot(), icon, BAR_AREA), 30, 0.3)
+    except Failure:
+        s.screenshot().save_ppm(os.path.join(s.dir, "failure.ppm"))
+        raise
+    log(f"waybar shows icon {icon_for_speed(7)} at {at}")
+    shots = os.environ.get("ZEPHRA_E2E_SCREENSHOTS")
+    if shots:
+        write_png(s.screenshot(f"{SCREEN[0] - 200},0 200x{BAR_HEIGHT}"), os.path.join(shots, "tray-sway-waybar.png"))
+
+    labels = [label for label, _ in world.sni_menu()[2]]
+    log(f"exported menu: {labels}")
+    if labels != MENU_LABELS:
+        raise Failure(f"menu is {labels}, expected {MENU_LABELS}")
+
+    for label, title, name in (("About Zephra", "About Zephra", "about-sway.png"),
+                               ("Options...", "Options", "options-sway.png")):
+        x, y, w, h = world.open_dialog(label, title)
+        want_w, want_h = X11_SIZES[title]
+        ratios = (w / want_w, h / want_h)
+        log(f"{title!r}: {w}x{h} at {x},{y}, X11 {want_w}x{want_h}, ratios {ratios[0]:.3f} {ratios[1]:.3f}; "
+            f"base units {base_units_of(title, (w, h))}")
+        if not base_units_of(title, (w, h)):
+            raise Failure(f"{title!r} is {w}x{h}, which no dialog base units give")
+        if any(abs(r - 1) > SIZE_TOLERANCE for r in ratios):
+            raise Failure(f"{title!r} is {w}x{h}, not near its X11 size {want_w}x{want_h}")
+        if x < 0 or y < 0 or x + w > SCREEN[0] or y + h > SCREEN[1]:
+            raise Failure(f"{title!r} at {x},{y} size {w}x{h} leaves the screen")
+        if shots:
+            write_png(s.screenshot(f"{x},{y} {w}x{h}"), os.path.join(shots, name))
+        if title == "About Zephra":
+            world.close_dialog(title, "Escape")
+
+    # OK, with the dialog as it opened: the nine settings stored, and a poll at once.
+    polls = station.served()
+    world.s.keys("Return")
+    wait_for("the Options window to close", lambda: "Options" not in s.windows(), 10)
+    wait_for("the poll that OK starts", lambda: station.served() > polls, 15)
+    values = read_settings(s)
+    log(f"stored: {values}")
+    if sorted(values) != sorted(SETTING_NAMES):
+        raise Failure(f"the settings file holds {sorted(values)}, expected {sorted(SETTING_NAMES)}")
+
+    world.menu_event("Exit")
+    code = world.applet.popen.wait(20)
+    log(f"exit code after Exit: {code}")
+    if code != 0:
+        raise Failure(f"the applet ended with code {code} after Exit")
+    wait_for("the item to leave the watcher", lambda: not s.registered_items(), 10)
+
+
+def test_swaybar(world):
+    """swaybar does not read the exported menu: it asks the item for its ContextMenu. There is
+    no window of ours to open a popup from, so the menu is a window of its own: at its own size,
+    floating, not spread over the screen as a tiled window; Escape closes it, and the applet
+    runs on."""
+    world.start(bar="swaybar", speed=7)
+    s = world.s
+    service, path = world.item()
+    s.gdbus_call(service, path, "org.kde.StatusNotifierItem.ContextMenu", str(SCREEN[0] - 10), "10")
+    menu = wait_for("the menu's window", lambda: s.windows().get("Zephra"), 10)
+    time.sleep(0.5)
+    menu = s.windows()["Zephra"]
+    log(f"the menu: {menu}")
+    if menu[2] > SCREEN[0] // 3 or menu[3] > SCREEN[1] // 3:
+        raise Failure(f"the menu's window is {menu[2]}x{menu[3]}, spread over the {SCREEN} screen")
+    shots = os.environ.get("ZEPHRA_E2E_SCREENSHOTS")
+    if shots:
+        write_png(s.screenshot(), os.path.join(shots, "menu-sway-swaybar.png"))
+    s.keys("Escape")
+    wait_for("the menu to close", lambda: "Zephra" not in s.windows(), 10)
+    time.sleep(1)
+    world.assert_running()
+    if "no tray is running" in world.applet.log_text():
+        raise Failure("the applet said that no tray runs, in swaybar's tray")
+
+
+def write_png(shot, path):
+    """The screenshot as an 8-bit RGB PNG, with the standard library only."""
+    raw = b"".join(b"\0" + shot.rgb[3 * shot.width * y: 3 * shot.width * (y + 1)] for y in range(shot.height))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", shot.width, shot.height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    log(f"saved {path}")
+
+
+TESTS = {"waybar": test_waybar, "swaybar": test_swaybar}
+
+
+def main():
+    args = parse_arguments(TESTS)
+
+    def run():
+        folder = None
+        lsan = here("lsan.supp")
+        if os.geteuid() == 0:
+            (args.applet, args.station, args.icons, lsan), folder = drop_privileges(
+                [args.applet, args.station, args.icons, lsan])
+        try:
+            with Wayland(f"wayland-{args.test}", lsan) as session:
+                world = WaylandWorld(args, session)
+                world.tray = Tray(session, args.icons)
+                TESTS[args.test](world)
+        finally:
+            if folder and not os.environ.get("ZEPHRA_E2E_KEEP"):
+                shutil.rmtree(folder, ignore_errors=True)
+
+    main_guard(run)
+
+
+if __name__ == "__main__":
+    main()
