@@ -8,7 +8,6 @@ sway refuses to run as root: as root the test moves into a network namespace of 
 then runs everything as nobody, from copies of the programs in a folder nobody owns.
 """
 
-import ctypes
 import json
 import os
 import re
@@ -22,6 +21,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import harness  # noqa: E402
 from harness import Failure, Session, find_icon, here, log, main_guard, parse_ppm, wait_for  # noqa: E402
 from tray_tests import (  # noqa: E402
     MENU_LABELS,
@@ -39,7 +39,6 @@ SCREEN = (1024, 768)
 BAR_HEIGHT = 24
 BAR_AREA = (0, 0, SCREEN[0], BAR_HEIGHT)
 NOBODY = 65534
-CLONE_NEWNET = 0x40000000
 
 # The client sizes on X11 (Xvfb, the same 9 point DejaVu Sans). Qt's Wayland plugin draws that
 # font at 13 pixels where X11 draws it at 12, so the Wayland dialogs are larger by about that;
@@ -71,12 +70,11 @@ def drop_privileges(paths):
     """As root: a network of our own with only loopback, then nobody for the rest of the run,
     in a temporary folder of its own that holds copies of paths (the build may lie in a folder
     nobody cannot enter, root's home on CI). Answers the copies and the folder."""
-    libc = ctypes.CDLL(None, use_errno=True)
-    if libc.unshare(CLONE_NEWNET) != 0:
-        raise Failure(f"unshare(CLONE_NEWNET): {os.strerror(ctypes.get_errno())}")
-    if os.system("ip link set lo up") != 0:
-        raise Failure("could not bring up loopback")
-    folder = tempfile.mkdtemp(prefix="zephra-wayland-")
+    # The harness's own, while still root: the sessions made later then find it entered.
+    if harness.private_network() != "private":
+        raise Failure("no network namespace of the test's own")
+    # Under /tmp itself: a TMPDIR of root's own may be a folder that nobody cannot pass.
+    folder = tempfile.mkdtemp(prefix="zephra-wayland-", dir="/tmp")
     copies = []
     for path in paths:
         target = os.path.join(folder, "programs", os.path.basename(path.rstrip("/")))
