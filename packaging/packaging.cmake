@@ -1,5 +1,10 @@
 # Installing the Linux applet as a desktop program (cmake --install), and its Debian package
-# (cpack -G DEB in the build folder). The Windows build is one file that needs no installing.
+# (cpack -G DEB in the build folder). The Windows build gives its installer and a zip instead,
+# in build/win32/packaging.
+if(WIN32 AND TARGET zephra)
+  zephra_add_windows_installer(zephra_setup APPLET zephra OUTPUT_DIR ${CMAKE_BINARY_DIR}/packaging)
+  zephra_add_windows_zip(zephra_zip APPLET zephra OUTPUT_DIR ${CMAKE_BINARY_DIR}/packaging)
+endif()
 if(WIN32 OR CMAKE_CROSSCOMPILING OR NOT TARGET zephra)
   return()
 endif()

@@ -49,11 +49,13 @@ bool ReplaceScratchFile(const std::filesystem::path& path, std::string_view byte
         return false;
     }
     std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return false;
+    if (!error) {
+        return true;
     }
-    return true;
+    std::filesystem::remove(temporary, error);
+    // Windows refuses to replace a file that another program holds open without delete
+    // sharing, a reader of it for one; written in place, it still gets the last body.
+    return WriteWhole(path, bytes);
 }
 
 }  // namespace zephra

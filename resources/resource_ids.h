@@ -67,14 +67,38 @@ inline constexpr std::array<int, kHighestNumberedSpeed + 1> kSpeedIconGroups = {
     123, 124, 125, 126, 127, 129, 130, 133, 134, 135, 136, 137, 138, 139,
     140, 141, 142, 143, 144, 145, 146, 147, 148, 149, 150, 151, 152};
 
+// The blue speeds, 0 to 14, once more in a lighter blue for a dark taskbar or panel, on which
+// the blue of the groups above is hard to read. Groups 209 to 223, 100 above their twins.
+inline constexpr int kDarkTaskbarGroupOffset = 100;
+inline constexpr std::array<int, kFirstRedSpeed> kDarkTaskbarSpeedIconGroups = [] {
+    std::array<int, kFirstRedSpeed> groups{};
+    for (std::size_t speed = 0; speed < groups.size(); ++speed) {
+        groups[speed] = kSpeedIconGroups[speed] + kDarkTaskbarGroupOffset;
+    }
+    return groups;
+}();
+
+// The group to show on a dark taskbar in place of group: the light-blue twin of a blue speed,
+// and every other group as it is.
+constexpr int DarkTaskbarIcon(int group) {
+    for (std::size_t speed = 0; speed < kDarkTaskbarSpeedIconGroups.size(); ++speed) {
+        if (kSpeedIconGroups[speed] == group) {
+            return kDarkTaskbarSpeedIconGroups[speed];
+        }
+    }
+    return group;
+}
+
 // Every icon group with the edge lengths of its images, largest first (0: no further image).
 struct IconGroupInfo {
     int id;
     std::array<int, 2> sizes;
 };
 
-inline constexpr std::array<IconGroupInfo, kSpeedIconGroups.size() + 9> kIconGroups = [] {
-    std::array<IconGroupInfo, kSpeedIconGroups.size() + 9> groups{};
+inline constexpr std::size_t kIconGroupCount =
+    kSpeedIconGroups.size() + 9 + kDarkTaskbarSpeedIconGroups.size();
+inline constexpr std::array<IconGroupInfo, kIconGroupCount> kIconGroups = [] {
+    std::array<IconGroupInfo, kIconGroupCount> groups{};
     std::size_t n = 0;
     for (int id : kSpeedIconGroups) {
         groups[n++] = {id, {16, 0}};
@@ -88,6 +112,9 @@ inline constexpr std::array<IconGroupInfo, kSpeedIconGroups.size() + 9> kIconGro
     groups[n++] = {kIconLettersSW, {16, 0}};
     groups[n++] = {kIconSpare, {16, 0}};
     groups[n++] = {kIconWordTime, {16, 0}};
+    for (int id : kDarkTaskbarSpeedIconGroups) {
+        groups[n++] = {id, {16, 0}};
+    }
     return groups;
 }();
 

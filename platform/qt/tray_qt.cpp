@@ -20,10 +20,12 @@
 #include "platform/common/tray_clicks.h"
 #include "platform/common/ui_queue.h"
 #include "platform/posix/tip_text.h"
+#include "platform/qt/colour_scheme.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/status_notifier_item.h"
 #include "platform/qt/tray_images.h"
 #include "platform/tray.h"
+#include "resources/resource_ids.h"
 
 namespace zephra::platform {
 
@@ -93,7 +95,8 @@ class TrayHost : public QObject {
                             : QSystemTrayIcon::Context);
           }),
           watcher_(kWatcherService, QDBusConnection::sessionBus(),
-                   QDBusServiceWatcher::WatchForOwnerChange) {
+                   QDBusServiceWatcher::WatchForOwnerChange),
+          scheme_([this] { ShowImage(shownIcon_); }) {
         // XEmbed: Qt reports the right button on its press and would pop up the context menu
         // itself; we act on the release, as the program expects.
         qApp->installEventFilter(this);
@@ -189,12 +192,7 @@ class TrayHost : public QObject {
     // read of the property back, and a calm poll sets the same icon and text twice.
     void Change(const NotifyIconData& data) {
         if ((data.flags & NIF_ICON) != 0 && data.iconResource != shownIcon_) {
-            image_ = LoadTrayIcon(data.iconResource);
-            shownIcon_ = data.iconResource;
-            item_.SetIcon(image_);
-            if (icon_) {
-                icon_->setIcon(image_);
-            }
+            ShowImage(data.iconResource);
         }
         if ((data.flags & NIF_TIP) != 0) {
             const QString tip = TipText(data);
@@ -205,6 +203,19 @@ class TrayHost : public QObject {
                     icon_->setToolTip(tip_);
                 }
             }
+        }
+    }
+
+    // On a dark desktop the blue numbers show in their lighter twins.
+    void ShowImage(int iconResource) {
+        if (iconResource == -1) {
+            return;
+        }
+        image_ = LoadTrayIcon(scheme_.Dark() ? res::DarkTaskbarIcon(iconResource) : iconResource);
+        shownIcon_ = iconResource;
+        item_.SetIcon(image_);
+        if (icon_) {
+            icon_->setIcon(image_);
         }
     }
 
@@ -285,6 +296,7 @@ class TrayHost : public QObject {
     TrayClickPairing clicks_;
     qt::StatusNotifierItem item_;
     QDBusServiceWatcher watcher_;
+    qt::DesktopColourScheme scheme_;
     QIcon image_;
     QString tip_;
     bool toldNoHost_ = false;

@@ -15,6 +15,14 @@ HWND HandleOf(const CWnd* window);
 // The message the shell broadcasts when a new taskbar has started.
 UINT TaskbarCreatedMessage();
 
+// The icon group's image for the tray at that size: the 16-pixel image with every pixel
+// repeated where the size is a whole multiple of 16, else the system's scaling of the nearest
+// image. Null when there is no such group. The caller destroys it.
+HICON LoadTrayImage(int iconResource, int width, int height);
+
+// Reads again whether the taskbar is dark, and shows the icon anew if that changed.
+void TaskbarColoursMayHaveChanged();
+
 // Puts the tray icon back after a new taskbar has started, as it was last shown.
 void AddTrayIconAgain();
 

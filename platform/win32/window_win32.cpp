@@ -61,6 +61,10 @@ LRESULT CALLBACK FrameProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         default:
             break;
     }
+    if (message == WM_SETTINGCHANGE) {
+        // Among others, the taskbar's light or dark colours ("ImmersiveColorSet").
+        win32::TaskbarColoursMayHaveChanged();
+    }
     if (message == win32::TaskbarCreatedMessage() && message != 0) {
         // The new taskbar may be waiting for our answer while a worker waits in the shell for
         // it: answer first, then add.

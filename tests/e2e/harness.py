@@ -222,9 +222,9 @@ PANEL_XML = """<?xml version="1.0" encoding="UTF-8"?>
       <property name="icon-size" type="uint" value="{icon_size}"/>
       <property name="background-style" type="uint" value="1"/>
       <property name="background-rgba" type="array">
-        <value type="double" value="0.5"/>
-        <value type="double" value="0.5"/>
-        <value type="double" value="0.5"/>
+        <value type="double" value="{grey}"/>
+        <value type="double" value="{grey}"/>
+        <value type="double" value="{grey}"/>
         <value type="double" value="1"/>
       </property>
       <property name="plugin-ids" type="array">
@@ -332,14 +332,14 @@ class Session:
 
     # --- processes
 
-    def spawn(self, name, argv, stdout=None, pass_fds=(), env=None):
+    def spawn(self, name, argv, stdout=None, pass_fds=(), env=None, stdin=subprocess.DEVNULL):
         log_path = os.path.join(self.dir, f"{name}.log")
         out = open(log_path, "ab")
         popen = subprocess.Popen(
             argv,
             env={**self.env, **(env or {})},
             cwd=self.dir,
-            stdin=subprocess.DEVNULL,
+            stdin=stdin,
             stdout=stdout if stdout is not None else out,
             stderr=out,
             pass_fds=pass_fds,
@@ -512,13 +512,15 @@ class Session:
         self.bus = proc
         return proc
 
-    def start_xfce_panel(self, size=26, icon_size=16, env=None):
-        """icon_size 0: the panel sizes its icons to fit itself."""
+    def start_xfce_panel(self, size=26, icon_size=16, env=None, grey=None):
+        """icon_size 0: the panel sizes its icons to fit itself. grey: its background's red,
+        green and blue, 0 to 255 (a middle grey unless told)."""
         self._reap_strays("xfconfd")  # it would serve the settings it read before
         channel = os.path.join(self.env["XDG_CONFIG_HOME"], "xfce4", "xfconf", "xfce-perchannel-xml")
         os.makedirs(channel, exist_ok=True)
         with open(os.path.join(channel, "xfce4-panel.xml"), "w") as f:
-            f.write(PANEL_XML.replace("{size}", str(size)).replace("{icon_size}", str(icon_size)))
+            f.write(PANEL_XML.replace("{size}", str(size)).replace("{icon_size}", str(icon_size))
+                    .replace("{grey}", "0.5" if grey is None else repr(grey / 255)))
         proc = self.spawn("xfce4-panel", ["xfce4-panel", "--disable-wm-check"], env=env)
         self._await_watcher()
         self.panel = proc

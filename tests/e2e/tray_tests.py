@@ -13,6 +13,7 @@ import os
 import re
 import signal
 import struct
+import subprocess
 import sys
 import time
 import wave
@@ -31,6 +32,7 @@ from harness import (  # noqa: E402
     main_guard,
     read_ico,
     replicate,
+    ring_background,
     wait_for,
 )
 
@@ -38,6 +40,10 @@ STARTUP_ICON, NO_READING_ICON, BLANK_ICON = 131, 132, 157
 SNI_HOSTS = ("sni", "lxqt")
 NO_TRAY_LINE = "no tray is running"
 MENU_LABELS = ["About Zephra", "Options...", "View Velmar page", "-", "Exit"]
+
+
+# The lighter twins of the blue speeds 0 to 14, for dark taskbars and panels.
+DARK_TWIN = {109 + speed: 209 + speed for speed in range(15)}
 
 
 def icon_for_speed(speed):
@@ -163,12 +169,14 @@ class World:
         self.applet = None
         self.url = f"http://127.0.0.1:{args.port}/WX/wind.htm"
 
-    def start(self, host=True, sound=False, screen=None, **station):
+    def start(self, host=True, sound=False, screen=None, panel=None, before_panel=None, **station):
         self.s.start_xvfb(screen)
         if self.args.host in SNI_HOSTS:
             self.s.start_bus()
+            if before_panel:
+                before_panel()
             if host:
-                self.start_panel()
+                self.start_panel(**(panel or {}))
         elif host:
             self.s.start_trayer()
         if sound:
@@ -556,6 +564,86 @@ def test_late_host(world):
             raise Failure(f"{when}: the icon is drawn {len(shown)} times, at {shown}")
     if world.applet.log_text().count(NO_TRAY_LINE) != 1:
         raise Failure("the line saying that no tray runs came again")
+    world.assert_running()
+
+
+def contrast(a, b):
+    """The contrast of two colours as the web's accessibility guidelines define it."""
+    def luminance(rgb):
+        lin = [c / 255 / 12.92 if c / 255 <= 0.04045 else ((c / 255 + 0.055) / 1.055) ** 2.4 for c in rgb]
+        return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
+    la, lb = luminance(a), luminance(b)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
+def shown_contrast(world, group):
+    """The number's colour against the panel behind it, both read from the screen."""
+    tray, shot = world.tray, world.s.screenshot()
+    x, y = tray.pos
+    background = ring_background(shot, x, y)
+    ink = {shot.px(x + i % 16, y + i // 16) for i, p in enumerate(tray.image(group)) if p is not None}
+    if len(ink) != 1:
+        raise Failure(f"icon {group} shows in {len(ink)} colours: {sorted(ink)}")
+    ink = ink.pop()
+    figure = contrast(ink, background)
+    log(f"icon {group}: {ink} on {background}, contrast {figure:.2f}:1")
+    return figure, background
+
+
+def save_tray(world, name):
+    """The tray's corner of the screen at four times its size, for the documentation."""
+    folder = os.environ.get("ZEPHRA_E2E_SHOTS")
+    if folder:
+        x, y = world.tray.pos
+        path = os.path.join(folder, name + ".png")
+        left, top = max(0, x - 12), max(0, y - 5)
+        world.s.run(["import", "-window", "root", "-crop", f"40x26+{left}+{top}", "+repage",
+                     "-filter", "point", "-resize", "400%", path])
+
+
+def start_with_portal(world, scheme, grey):
+    """The desktop's colour scheme through the portal (0 none, 1 dark, 2 light), a panel of that
+    grey, and the applet showing speed 7."""
+    portal = {}
+
+    def serve():
+        portal["proc"] = world.s.spawn("portal", [world.args.portal, str(scheme)],
+                                       stdin=subprocess.PIPE)
+        wait_for("the portal on the bus",
+                 lambda: world.s.name_has_owner("org.freedesktop.portal.Desktop"), 10)
+
+    world.start(speed=7, panel={"grey": grey}, before_panel=serve)
+    return portal["proc"]
+
+
+def test_dark_panel(world):
+    """A dark panel (43, 43, 43) on a desktop whose portal says dark: the blue numbers come in
+    their lighter twins, legible at 4.5:1 or more; when the desktop turns light again the usual
+    images are back, pixel for pixel."""
+    portal = start_with_portal(world, 1, 43)
+    tray = world.tray
+    tray.wait_shows(DARK_TWIN[icon_for_speed(7)], 30)
+    figure, background = shown_contrast(world, DARK_TWIN[icon_for_speed(7)])
+    save_tray(world, "dark-panel")
+    log(f"the usual blue on this panel would be {contrast((0, 0, 255), background):.2f}:1, "
+        f"the red {contrast((255, 0, 0), background):.2f}:1")
+    if figure < 4.5:
+        raise Failure(f"the number's contrast on the dark panel is {figure:.2f}:1, under 4.5:1")
+    portal.popen.stdin.write(b"2\n")
+    portal.popen.stdin.flush()
+    tray.wait_shows(icon_for_speed(7), 10)
+    world.assert_running()
+
+
+def test_light_panel(world):
+    """A light panel, and a portal with no preference: the palette decides (light), and the
+    numbers are the usual blue images, pixel for pixel."""
+    start_with_portal(world, 0, 237)
+    world.tray.wait_shows(icon_for_speed(7), 30)
+    figure, _ = shown_contrast(world, icon_for_speed(7))
+    save_tray(world, "light-panel")
+    if figure < 4.5:
+        raise Failure(f"the number's contrast on the light panel is {figure:.2f}:1, under 4.5:1")
     world.assert_running()
 
 
@@ -958,6 +1046,8 @@ def test_options_twice(world):
 
 
 TESTS = {
+    "dark_panel": test_dark_panel,
+    "light_panel": test_light_panel,
     "icons": test_icons,
     "flash": test_flash,
     "sound": test_sound,
@@ -982,6 +1072,7 @@ def main():
     parser.add_argument("--applet", required=True)
     parser.add_argument("--station", required=True)
     parser.add_argument("--icons", required=True)
+    parser.add_argument("--portal", help="appearance_portal, for the panel colour tests")
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("test", choices=sorted(TESTS))
     args = parser.parse_args()

@@ -37,6 +37,16 @@ inline constexpr std::array<std::array<std::uint8_t, 3>, 16> kIconPalette = {{
     {255, 255, 255},
 }};
 
+using Palette = std::array<std::array<std::uint8_t, 3>, 16>;
+
+// The palette of the pictures for a dark taskbar: the standard one with its blue made lighter,
+// so that a number drawn in blue reaches a contrast of at least 4.5 to 1 against a dark grey.
+inline constexpr Palette kDarkTaskbarPalette = [] {
+    Palette palette = kIconPalette;
+    palette[kBlue] = {110, 180, 255};
+    return palette;
+}();
+
 struct Canvas {
     explicit Canvas(int edge)
         : size(edge),

@@ -18,7 +18,7 @@ std::uint32_t ImageBytes(const Canvas& canvas) {
            (Stride(canvas.size, 4) + Stride(canvas.size, 1)) * rows;
 }
 
-void PutImage(Bytes& out, const Canvas& canvas) {
+void PutImage(Bytes& out, const Canvas& canvas, const Palette& palette) {
     const auto edge = static_cast<std::uint32_t>(canvas.size);
     const std::uint32_t xorStride = Stride(canvas.size, 4);
     const std::uint32_t andStride = Stride(canvas.size, 1);
@@ -33,7 +33,7 @@ void PutImage(Bytes& out, const Canvas& canvas) {
     PutLe32(out, 0);
     PutLe32(out, 0);  // all 16 colours
     PutLe32(out, 0);
-    for (const auto& rgb : kIconPalette) {
+    for (const auto& rgb : palette) {
         PutU8(out, rgb[2]);
         PutU8(out, rgb[1]);
         PutU8(out, rgb[0]);
@@ -63,7 +63,7 @@ void PutImage(Bytes& out, const Canvas& canvas) {
 
 }  // namespace
 
-Bytes EncodeIco(const std::vector<Canvas>& images) {
+Bytes EncodeIco(const std::vector<Canvas>& images, const Palette& palette) {
     Bytes out;
     PutLe16(out, 0);
     PutLe16(out, 1);  // an icon, not a cursor
@@ -81,7 +81,7 @@ Bytes EncodeIco(const std::vector<Canvas>& images) {
         offset += ImageBytes(canvas);
     }
     for (const Canvas& canvas : images) {
-        PutImage(out, canvas);
+        PutImage(out, canvas, palette);
     }
     return out;
 }

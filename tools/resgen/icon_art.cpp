@@ -154,9 +154,16 @@ std::vector<IconGroupArt> DrawAllIcons() {
         IconGroupArt art{info.id, {}};
         const auto* speed =
             std::find(res::kSpeedIconGroups.begin(), res::kSpeedIconGroups.end(), info.id);
+        const auto* darkSpeed = std::find(res::kDarkTaskbarSpeedIconGroups.begin(),
+                                          res::kDarkTaskbarSpeedIconGroups.end(), info.id);
         if (speed != res::kSpeedIconGroups.end()) {
             art.images.push_back(
                 SpeedPicture(static_cast<int>(speed - res::kSpeedIconGroups.begin())));
+        } else if (darkSpeed != res::kDarkTaskbarSpeedIconGroups.end()) {
+            // The same picture; only the palette's blue is lighter.
+            art.images.push_back(SpeedPicture(
+                static_cast<int>(darkSpeed - res::kDarkTaskbarSpeedIconGroups.begin())));
+            art.palette = kDarkTaskbarPalette;
         } else if (info.id == res::kIconTooStrong) {
             art.images.push_back(GlyphPicture(ExclamationMark(), kRed));
         } else if (info.id == res::kIconNoReading) {

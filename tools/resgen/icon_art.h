@@ -13,6 +13,7 @@ Canvas WindsurferPicture(int size);  // 16 or 32
 struct IconGroupArt {
     int id;
     std::vector<Canvas> images;  // largest first
+    Palette palette = kIconPalette;
 };
 
 // Every icon group of the program, in the order of the resource table.

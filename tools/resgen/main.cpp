@@ -1,5 +1,6 @@
 // Writes every icon, sound and resource list of the program, and the icon sheet, below the
-// given folder: resources/icons, resources/sounds, resources/zephra.rc and .qrc, docs/.
+// given folder: resources/icons, resources/sounds, resources/zephra.rc, .manifest and .qrc,
+// docs/.
 // The output depends on nothing but this program, so a run into a scratch folder can be
 // compared byte for byte with the committed files.
 // With --app-icons, writes only the application icon as an icon theme's folders
@@ -44,13 +45,15 @@ int main(int argc, char** argv) {
         }
         const std::string icons = root + "/resources/icons";
         for (const IconGroupArt& group : DrawAllIcons()) {
-            WriteFile(icons + "/" + std::to_string(group.id) + ".ico", EncodeIco(group.images));
+            WriteFile(icons + "/" + std::to_string(group.id) + ".ico",
+                      EncodeIco(group.images, group.palette));
         }
         for (const zephra::res::BuiltInSound& sound : zephra::res::kBuiltInSounds) {
             WriteFile(root + "/resources/sounds/" + std::string(sound.resourceName) + ".wav",
                       MakeSoundFile(sound));
         }
         WriteFile(root + "/resources/zephra.rc", TextBytes(MakeWindowsResourceScript()));
+        WriteFile(root + "/resources/zephra.manifest", TextBytes(MakeApplicationManifest()));
         WriteFile(root + "/resources/zephra.qrc", TextBytes(MakeQtResourceList()));
         WriteFile(root + "/docs/icon-sheet.png", MakeIconSheet(icons));
     } catch (const std::exception& e) {

@@ -148,6 +148,8 @@ std::string MakeWindowsResourceScript() {
         rc << sound.resourceName << " " << res::kWaveResourceType << " \"sounds/"
            << sound.resourceName << ".wav\"\n";
     }
+    // The manifest: resource 1 of type 24, the one the loader reads for a program.
+    rc << "\n1 24 \"zephra.manifest\"\n";
     rc << "\n" << res::kIdrMainFrame << " MENU\nBEGIN\n";
     for (const res::MenuPopup& popup : res::kMainFrameMenu) {
         rc << "    POPUP " << Quoted(popup.title) << "\n    BEGIN\n";
@@ -186,6 +188,50 @@ std::string MakeWindowsResourceScript() {
        << "        VALUE \"Translation\", 0x" << std::hex << v.language << ", " << std::dec
        << v.codePage << "\n    END\nEND\n";
     return rc.str();
+}
+
+std::string MakeApplicationManifest() {
+    const auto& v = res::kVersionBlock.fileVersion;
+    std::ostringstream xml;
+    // Windows 7, 8, 8.1, and 10 and 11 (one id for both).
+    const char* const supportedOs[] = {
+        "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+        "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+        "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+        "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+    };
+    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        << "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">\n"
+        << "  <assemblyIdentity type=\"win32\" name=\"TollabySoftware.Zephra\" version=\"" << v[0]
+        << "." << v[1] << "." << v[2] << "." << v[3] << "\" processorArchitecture=\"amd64\"/>\n"
+        << "  <description>Zephra</description>\n"
+        // The dialogs in the system's visual style.
+        << "  <dependency>\n    <dependentAssembly>\n"
+        << "      <assemblyIdentity type=\"win32\" name=\"Microsoft.Windows.Common-Controls\" "
+           "version=\"6.0.0.0\" processorArchitecture=\"*\" "
+           "publicKeyToken=\"6595b64144ccf1df\" language=\"*\"/>\n"
+        << "    </dependentAssembly>\n  </dependency>\n"
+        // A tray applet needs no rights beyond its user's.
+        << "  <trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\">\n    <security>\n"
+        << "      <requestedPrivileges>\n"
+        << "        <requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>\n"
+        << "      </requestedPrivileges>\n    </security>\n  </trustInfo>\n"
+        << "  <compatibility xmlns=\"urn:schemas-microsoft-com:compatibility.v1\">\n"
+        << "    <application>\n";
+    for (const char* id : supportedOs) {
+        xml << "      <supportedOS Id=\"" << id << "\"/>\n";
+    }
+    // Dialogs laid out for the monitor's DPI by the dialog manager, not stretched: per-monitor
+    // v2 where Windows 10 knows it, system-aware before.
+    xml << "    </application>\n  </compatibility>\n"
+        << "  <application xmlns=\"urn:schemas-microsoft-com:asm.v3\">\n    <windowsSettings>\n"
+        << "      <dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">"
+           "true</dpiAware>\n"
+        << "      <dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+           "PerMonitorV2, System</dpiAwareness>\n"
+        << "    </windowsSettings>\n  </application>\n"
+        << "</assembly>\n";
+    return xml.str();
 }
 
 std::string MakeQtResourceList() {

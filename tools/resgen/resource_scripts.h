@@ -7,6 +7,8 @@
 namespace zephra::resgen {
 
 std::string MakeWindowsResourceScript();
+// The application manifest that the script names as resource 1 of type 24.
+std::string MakeApplicationManifest();
 std::string MakeQtResourceList();
 
 }  // namespace zephra::resgen

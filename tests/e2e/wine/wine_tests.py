@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.join(here, ".."))
 
 from harness import SCREEN, Failure, log, main_guard, wait_for  # noqa: E402
 import tray_tests  # noqa: E402
-from tray_tests import NO_READING_ICON, STARTUP_ICON, Station, icon_for_speed  # noqa: E402
+from tray_tests import DARK_TWIN, NO_READING_ICON, STARTUP_ICON, Station, icon_for_speed  # noqa: E402
 from wine_harness import Tray, WineSession, wave_data, x_class_of  # noqa: E402
 
 # A reading as the station would send it, but fixed, so that the scratch file can be compared
@@ -42,7 +42,7 @@ class World(tray_tests.World):
         super().__init__(args, session)
         self.tray = Tray(session, args.icons)
 
-    def start(self, sound=False, before_applet=None, **station):
+    def start(self, sound=False, before_applet=None, applet=True, **station):
         self.s.start_xvfb()
         if sound:
             self.s.capture_sound()
@@ -53,8 +53,9 @@ class World(tray_tests.World):
         if station:
             self.station.set(**station)
         self.tray.park_mouse()
-        self.applet = self.s.spawn("applet", ["wine", self.args.applet])
-        log(f"applet started, pid {self.applet.pid}")
+        if applet:
+            self.applet = self.s.spawn("applet", ["wine", self.args.applet])
+            log(f"applet started, pid {self.applet.pid}")
 
     def open_menu(self):
         """Right-click on the icon; the menu's own window gets the keyboard, as no window manager
@@ -127,6 +128,14 @@ class World(tray_tests.World):
         if folder:
             shutil.copy(path, os.path.join(folder, name + ".png"))
         log(f"dialog {w}x{h} at {x},{y} saved in {path}")
+
+    def assert_ends_cleanly(self, cause):
+        try:
+            code = self.applet.popen.wait(20)
+        except Exception:
+            raise Failure(f"the applet still runs 20 s after {cause}")
+        if code != 0:
+            raise Failure(f"the applet ended with code {code} after {cause}")
 
     def assert_opened_once(self):
         wait_for("the wind page to be opened", self.s.opened, 15)
@@ -237,12 +246,7 @@ def test_exit(world):
     world.start(speed=7)
     world.tray.wait_shows(icon_for_speed(7), 60)
     world.choose("Up", "Return")  # Up from nothing lands on the last entry
-    try:
-        code = world.applet.popen.wait(20)
-    except Exception:
-        raise Failure("the applet still runs 20 s after Exit")
-    if code != 0:
-        raise Failure(f"the applet ended with code {code} after Exit")
+    world.assert_ends_cleanly("Exit")
     exe = os.path.basename(world.args.applet)
     wait_for(f"{exe} to leave the prefix", lambda: not world.s.wine_pids(exe), 10)
     log("ended with code 0")
@@ -405,7 +409,171 @@ def test_about(world):
     world.assert_running()
 
 
+DPI_SCREEN = (1024, 768)
+DESKTOP_KEY = "HKCU\\Control Panel\\Desktop"
+
+
+def test_options_dpi(world):
+    """The options dialog at 96 DPI, then, after the prefix's LogPixels is set to 144 (150 %),
+    in a new copy: the dialog manager lays it out about 1.5 times as large."""
+    world.start(speed=7)
+    world.tray.wait_shows(icon_for_speed(7), 60)
+    dialog = world.open_dialog(*OPTIONS_KEYS)
+    small = world.dialog_rect(dialog)[2:]
+    world.keys("Escape")
+    world.assert_dialog_closes(dialog)
+    world.choose("Up", "Return")
+    world.assert_ends_cleanly("Exit")
+    world.tray.wait_gone()
+
+    world.s.set_reg_values(DESKTOP_KEY, {"LogPixels": 144})
+    polls = world.station.served()
+    world.applet = world.s.spawn("applet-144", ["wine", world.args.applet])
+    wait_for("the first poll at 144 DPI", lambda: world.station.served() > polls, 60)
+    time.sleep(1)  # the icon's update after the poll
+    dialog = world.open_dialog(*OPTIONS_KEYS)
+    large = world.dialog_rect(dialog)[2:]
+    world.shoot_dialog(dialog, "options-wine-150")
+    ratios = [b / a for a, b in zip(small, large)]
+    log(f"the dialog is {small[0]}x{small[1]} at 96 DPI, {large[0]}x{large[1]} at 144: "
+        f"{ratios[0]:.3f} x {ratios[1]:.3f}")
+    if not all(1.4 <= r <= 1.6 for r in ratios):
+        raise Failure(f"at 144 DPI the dialog is {ratios[0]:.2f} x {ratios[1]:.2f} its 96-DPI size")
+    world.keys("Escape")
+    world.assert_dialog_closes(dialog)
+    world.assert_running()
+
+
+THEME_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"
+
+
+def test_dark_taskbar(world):
+    """With SystemUsesLightTheme 0 the speed 7 shows in the lighter blue of its twin group, pixel
+    for pixel; set to 1 with the setting-change broadcast, the usual blue image is back. (Wine's
+    taskbar itself stays white: only the icon's colours can be checked here.)"""
+    dark = {"SystemUsesLightTheme": 0}
+    world.start(speed=7, before_applet=lambda: world.s.set_reg_values(THEME_KEY, dark))
+    world.tray.wait_shows(DARK_TWIN[icon_for_speed(7)], 60)
+    world.s.wine(world.args.theme_tool, "1")
+    world.tray.wait_shows(icon_for_speed(7), 10)
+    world.s.wine(world.args.theme_tool, "0")
+    world.tray.wait_shows(DARK_TWIN[icon_for_speed(7)], 10)
+    world.assert_running()
+
+
+RUN_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
+UNINSTALL_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zephra"
+MACHINE_UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zephra"
+
+
+def test_installer(world):
+    """Zephra-2.3.0-setup.exe /S in one prefix, from a first install to the uninstall: where it
+    puts the program, its shortcut and registry values; the copy it starts; the Run value's
+    command; an install over a running copy, which ends that copy as Exit does; the settings
+    kept across it; and an uninstall that leaves the settings and nothing else."""
+    s, setup = world.s, world.args.setup
+    settings = {"FlashLimit": 23, "SoundLimit": 31, "PreconfiguredSound": "Stomp"}
+    world.start(speed=7, applet=False,
+                before_applet=lambda: s.set_reg_values(SETTINGS_KEY, settings))
+    users = os.path.join(s.drive_c, "users")
+    user = next(u for u in os.listdir(users) if u.lower() != "public")
+    windows_dir = f"C:\\users\\{user}\\AppData\\Local\\Programs\\Zephra"
+    program_dir = os.path.join(users, user, "AppData", "Local", "Programs", "Zephra")
+    shortcut = os.path.join(users, user, "AppData", "Roaming", "Microsoft", "Windows",
+                            "Start Menu", "Programs", "Zephra.lnk")
+    exe = f"{windows_dir}\\Zephra.exe"
+    world.args.applet = os.path.join(program_dir, "Zephra.exe")  # the menu's X class
+
+    def running():
+        return s.wine_pids("Programs\\Zephra\\Zephra.exe")
+
+    def one_copy_shows_speed():
+        world.tray.wait_shows(icon_for_speed(7), 60)
+        wait_for("one running copy", lambda: len(running()) == 1, 10)
+        time.sleep(1.5)  # a second copy would have shown itself by now
+        if len(running()) != 1:
+            raise Failure(f"{len(running())} copies run: {running()}")
+
+    started = time.monotonic()
+    s.wine(setup, "/S", timeout=90)
+    log(f"installed in {time.monotonic() - started:.1f} s")
+    if sorted(os.listdir(program_dir)) != ["Uninstall.exe", "Zephra.exe"]:
+        raise Failure(f"the program folder holds {sorted(os.listdir(program_dir))}")
+    if open(world.args.applet, "rb").read() != open(world.args.setup_applet, "rb").read():
+        raise Failure("the installed Zephra.exe is not the program packed")
+    if not os.path.isfile(shortcut):
+        raise Failure(f"no Start menu shortcut at {shortcut}")
+    for machine_wide in ("Program Files", "Program Files (x86)"):
+        if os.path.exists(os.path.join(s.drive_c, machine_wide, "Zephra")):
+            raise Failure(f"the installer wrote into {machine_wide}")
+    run = s.reg_values(RUN_KEY).get("Zephra")
+    if run != ("REG_SZ", f'"{exe}"'):
+        raise Failure(f"the Run value is {run}")
+    entry = s.reg_values(UNINSTALL_KEY)
+    want = {
+        "DisplayName": ("REG_SZ", "Zephra"),
+        "DisplayVersion": ("REG_SZ", "2.3.0"),
+        "Publisher": ("REG_SZ", "Tollaby Software"),
+        "DisplayIcon": ("REG_SZ", f"{exe},0"),
+        "InstallLocation": ("REG_SZ", windows_dir),
+        "UninstallString": ("REG_SZ", f'"{windows_dir}\\Uninstall.exe"'),
+        "QuietUninstallString": ("REG_SZ", f'"{windows_dir}\\Uninstall.exe" /S'),
+        "NoModify": ("REG_DWORD", "0x1"),
+        "NoRepair": ("REG_DWORD", "0x1"),
+    }
+    size_kib = int(entry.pop("EstimatedSize", ("", "0"))[1], 16)
+    if entry != want:
+        raise Failure(f"the uninstall entry holds {entry}, expected {want}")
+    on_disk = sum(os.path.getsize(os.path.join(program_dir, f)) for f in os.listdir(program_dir))
+    if abs(size_kib - on_disk // 1024) > 4:
+        raise Failure(f"EstimatedSize is {size_kib} KiB, the folder holds {on_disk // 1024} KiB")
+    if s.reg_values(MACHINE_UNINSTALL_KEY):
+        raise Failure("an uninstall entry for all users was written")
+    log(f"files, shortcut, Run value and entry ({size_kib} KiB) in place")
+
+    # The copy the installer started, from the installed place.
+    one_copy_shows_speed()
+    world.choose("Up", "Return")  # Exit
+    wait_for("the installer's copy to end", lambda: not running(), 20)
+    world.tray.wait_gone()
+
+    # What Windows runs at sign-in: the Run value's command line, a quoted path.
+    if not (run[1].startswith('"') and run[1].endswith('"')):
+        raise Failure(f"the Run value {run[1]} is not one quoted path")
+    world.applet = s.spawn("applet-run-value", ["wine", run[1][1:-1]])
+    one_copy_shows_speed()
+    log("the Run value's command started it")
+
+    # Over the running copy: it ends as on Exit, and the new copy is the only one.
+    s.wine(setup, "/S", timeout=90)
+    world.assert_ends_cleanly("the installer")
+    one_copy_shows_speed()
+    kept = {name: stored(world).get(name) for name in settings}
+    if kept != settings:
+        raise Failure(f"after installing again the settings are {kept}, before {settings}")
+    log("installing again ended the running copy with code 0; the settings stayed")
+
+    # The uninstaller runs from a copy of itself, so that it can delete its own file.
+    s.wine(os.path.join(program_dir, "Uninstall.exe"), "/S", timeout=60)
+    wait_for("the program folder to go", lambda: not os.path.exists(program_dir), 30)
+    wait_for("the running copy to end", lambda: not running(), 20)
+    left = [what for what, there in (
+        ("the shortcut", os.path.exists(shortcut)),
+        ("the Run value", "Zephra" in s.reg_values(RUN_KEY)),
+        ("the uninstall entry", bool(s.reg_values(UNINSTALL_KEY))),
+    ) if there]
+    if left:
+        raise Failure(f"the uninstaller left {', '.join(left)}")
+    kept = {name: stored(world).get(name) for name in settings}
+    if kept != settings:
+        raise Failure(f"after the uninstall the settings are {kept}, before {settings}")
+    log("uninstalled: the settings alone stay")
+
+
 TESTS = {
+    "installer": test_installer,
+    "options_dpi": test_options_dpi,
+    "dark_taskbar": test_dark_taskbar,
     "icons": test_icons,
     "stale": test_stale,
     "flash": tray_tests.test_flash,
@@ -430,6 +598,9 @@ def main():
     parser.add_argument("--icons", required=True)
     parser.add_argument("--sounds", required=True)
     parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--setup", help="the installer, for the installer test")
+    parser.add_argument("--theme-tool", help="set_taskbar_theme.exe, for the dark taskbar test")
+    parser.add_argument("--setup-applet", help="the program the installer packs")
     parser.add_argument("test", choices=sorted(TESTS))
     args = parser.parse_args()
     args.applet, args.station, args.icons, args.sounds = map(
@@ -438,6 +609,7 @@ def main():
 
     def run():
         screen = DIALOG_SCREEN if args.test in DIALOG_TESTS else SCREEN
+        screen = DPI_SCREEN if args.test == "options_dpi" else screen
         with WineSession(f"wine-{args.test}", screen) as session:
             TESTS[args.test](World(args, session))
 

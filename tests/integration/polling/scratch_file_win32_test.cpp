@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include <windows.h>
+
 #include "platform/paths.h"
 #include "polling/scratch_file.h"
 
@@ -35,6 +37,40 @@ TEST(ScratchFileTest, TheCopyAtItsWindowsPlaceIsReplacedWhole) {
     ASSERT_TRUE(ReplaceScratchFile(path, "second"));
     EXPECT_EQ(Read(path), "second");
     EXPECT_EQ(LeftoverTemporaries(path.parent_path()), 0);
+    fs::remove(path);
+}
+
+// A reader that holds the file open lets others write it but not delete or rename over it: the
+// replace is refused, and the body is written in place. A reader that lets nobody write keeps
+// the old body, and no temporary is left either way.
+TEST(ScratchFileTest, AReaderHoldingTheFileOpenStillSeesTheNextBody) {
+    const fs::path path = platform::ScratchFilePath();
+    ASSERT_TRUE(ReplaceScratchFile(path, "the first body, longer than the next\r\n"));
+    struct Case {
+        DWORD readerSharing;
+        bool written;
+        const char* body;
+    };
+    const Case cases[] = {
+        {FILE_SHARE_READ | FILE_SHARE_WRITE, true, "the next body"},
+        {FILE_SHARE_READ, false, "never stored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const std::string before = Read(path);
+        HANDLE reader = ::CreateFileA(path.string().c_str(), GENERIC_READ, c.readerSharing, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(ReplaceScratchFile(path, c.body), c.written);
+        char seen[64] = {};
+        DWORD got = 0;
+        EXPECT_TRUE(::ReadFile(reader, seen, sizeof seen - 1, &got, nullptr));
+        ::CloseHandle(reader);
+        const std::string want = c.written ? std::string(c.body) : before;
+        EXPECT_EQ(std::string(seen, got), want) << "what the reader reads";
+        EXPECT_EQ(Read(path), want);
+        EXPECT_EQ(LeftoverTemporaries(path.parent_path()), 0);
+    }
     fs::remove(path);
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "resources/ico_reader.h"
 #include "resources/resource_ids.h"
@@ -18,6 +20,7 @@ const Rgba kRed{255, 0, 0, 255};
 const Rgba kBlack{0, 0, 0, 255};
 const Rgba kGreen{0, 255, 0, 255};
 const Rgba kCyan{0, 255, 255, 255};
+const Rgba kLightBlue{110, 180, 255, 255};  // the dark taskbar's blue
 
 std::string Key(const Rgba& c) {
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
@@ -49,10 +52,18 @@ int SpeedOf(int group) {
     return at == kSpeedIconGroups.end() ? -1 : static_cast<int>(at - kSpeedIconGroups.begin());
 }
 
+bool ForDarkTaskbar(int group) {
+    return std::find(kDarkTaskbarSpeedIconGroups.begin(), kDarkTaskbarSpeedIconGroups.end(),
+                     group) != kDarkTaskbarSpeedIconGroups.end();
+}
+
 std::set<std::string> ExpectedColours(int group) {
     const int speed = SpeedOf(group);
     if (speed >= 0) {
         return {Key(speed < kFirstRedSpeed ? kBlue : kRed)};
+    }
+    if (ForDarkTaskbar(group)) {
+        return {Key(kLightBlue)};
     }
     switch (group) {
         case kIconTooStrong:
@@ -91,7 +102,11 @@ TEST(IconFiles, EveryGroupHasItsSizesDepthMaskAndColours) {
             EXPECT_EQ(image.height, info.sizes[i]);
             EXPECT_EQ(image.bitCount, 4);
             ASSERT_EQ(image.palette.size(), 16u);
-            EXPECT_TRUE(std::equal(image.palette.begin(), image.palette.end(), kPalette));
+            std::vector<Rgba> palette(std::begin(kPalette), std::end(kPalette));
+            if (ForDarkTaskbar(info.id)) {
+                palette[12] = kLightBlue;  // in place of the blue
+            }
+            EXPECT_TRUE(std::equal(image.palette.begin(), image.palette.end(), palette.begin()));
             for (std::size_t p = 0; p < image.mask.size(); ++p) {
                 if (image.mask[p] != 0) {
                     ASSERT_EQ(image.indices[p], 0) << "transparent pixel with a colour";
@@ -161,6 +176,52 @@ TEST(IconFiles, FiguresFillTheTrayImage) {
     EXPECT_NE(image.At(ink.left + 1, ink.bottom).a, 0);
     EXPECT_EQ(image.At(ink.left + 1, ink.bottom - 3).a, 0);
     EXPECT_NE(image.At(ink.left + 1, ink.top).a, 0);
+}
+
+// The dark taskbar's twin of each blue speed is the same shape, pixel for pixel.
+TEST(IconFiles, DarkTaskbarTwinsAreTheBlueSpeedsInAnotherBlue) {
+    for (int speed = 0; speed < kFirstRedSpeed; ++speed) {
+        SCOPED_TRACE("speed " + std::to_string(speed));
+        const int blue = kSpeedIconGroups[static_cast<std::size_t>(speed)];
+        const int twin = kDarkTaskbarSpeedIconGroups[static_cast<std::size_t>(speed)];
+        EXPECT_EQ(DarkTaskbarIcon(blue), twin);
+        const IcoFile a = Load(blue);
+        const IcoFile b = Load(twin);
+        ASSERT_FALSE(a.images.empty());
+        ASSERT_FALSE(b.images.empty());
+        EXPECT_EQ(a.images.front().mask, b.images.front().mask);
+        EXPECT_EQ(a.images.front().indices, b.images.front().indices);
+    }
+    for (int other : {kSpeedIconGroups[15], kIconNoReading, kIconStartup, kIconBlank}) {
+        EXPECT_EQ(DarkTaskbarIcon(other), other);
+    }
+}
+
+// Contrast as the web's accessibility guidelines define it, from relative luminance.
+double Luminance(const Rgba& c) {
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+
+double Contrast(const Rgba& a, const Rgba& b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Against Windows 11's dark taskbar (32, 32, 32) and a dark xfce4-panel (43, 43, 43) the
+// lighter blue reaches 4.5 to 1, where the blue of a light taskbar stays near 1.6.
+TEST(IconFiles, TheDarkTaskbarBlueIsLegibleOnDarkGreys) {
+    for (int grey : {32, 43}) {
+        const Rgba dark{static_cast<std::uint8_t>(grey), static_cast<std::uint8_t>(grey),
+                        static_cast<std::uint8_t>(grey), 255};
+        SCOPED_TRACE("grey " + std::to_string(grey));
+        EXPECT_GE(Contrast(kLightBlue, dark), 4.5);
+        EXPECT_LT(Contrast(kBlue, dark), 2.0);
+    }
 }
 
 TEST(IconFiles, NoTwoReadingsLookAlike) {

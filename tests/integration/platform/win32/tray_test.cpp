@@ -1,7 +1,10 @@
 // The tray icon against Wine's real taskbar: the icon's life and its return on a new taskbar.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include "platform/afx.h"
 #include "platform/tray.h"
@@ -94,6 +97,77 @@ TEST_F(TrayTest, ChangesWhileNoTaskbarHoldsTheIconAreShownByTheNextOne) {
     EXPECT_FALSE(NotifyTrayIcon(NIM_MODIFY, Data(res::kIconNoReading, "No reading")));
     frame.SendMessage(platform::win32::TaskbarCreatedMessage());
     EXPECT_TRUE(ShellHoldsIcon());
+}
+
+}  // namespace
+}  // namespace zephra::test
+
+namespace zephra::test {
+namespace {
+
+// An icon's colour and mask, read back from the system, top row first.
+struct IconPixels {
+    int size = 0;
+    std::vector<std::uint32_t> colour;
+    std::vector<std::uint32_t> mask;
+};
+
+std::vector<std::uint32_t> BitmapPixels(HBITMAP bitmap, int size) {
+    BITMAPINFO format{};
+    format.bmiHeader = {sizeof format.bmiHeader, size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size * size));
+    HDC screen = ::GetDC(nullptr);
+    const int rows = ::GetDIBits(screen, bitmap, 0, static_cast<UINT>(size), pixels.data(), &format,
+                                 DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, screen);
+    EXPECT_EQ(rows, size);
+    for (std::uint32_t& p : pixels) {
+        p &= 0xFFFFFFu;
+    }
+    return pixels;
+}
+
+IconPixels ReadIcon(HICON icon) {
+    IconPixels read;
+    ICONINFO parts{};
+    if (icon == nullptr || !::GetIconInfo(icon, &parts)) {
+        return read;
+    }
+    BITMAP shape{};
+    ::GetObjectA(parts.hbmColor, sizeof shape, &shape);
+    read.size = shape.bmWidth;
+    read.colour = BitmapPixels(parts.hbmColor, read.size);
+    read.mask = BitmapPixels(parts.hbmMask, read.size);
+    ::DeleteObject(parts.hbmColor);
+    ::DeleteObject(parts.hbmMask);
+    ::DestroyIcon(icon);
+    return read;
+}
+
+// At 200 % the small icon is 32 pixels: each drawn pixel becomes a 2 by 2 block of exactly its
+// colour, with no blend between neighbours. Other sizes are the system's scaling.
+TEST(TrayImageTest, AtAWholeMultipleEveryPixelIsRepeated) {
+    for (int group : {res::kSpeedIconGroups[7], res::kSpeedIconGroups[15], res::kIconStartup}) {
+        SCOPED_TRACE(group);
+        const IconPixels drawn = ReadIcon(platform::win32::LoadTrayImage(group, 16, 16));
+        const IconPixels doubled = ReadIcon(platform::win32::LoadTrayImage(group, 32, 32));
+        ASSERT_EQ(drawn.size, 16);
+        ASSERT_EQ(doubled.size, 32);
+        int differing = 0;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const auto big = static_cast<std::size_t>(y * 32 + x);
+                const auto small = static_cast<std::size_t>(y / 2 * 16 + x / 2);
+                differing += doubled.colour[big] != drawn.colour[small] ||
+                             doubled.mask[big] != drawn.mask[small];
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        const std::set<std::uint32_t> colours(drawn.colour.begin(), drawn.colour.end());
+        EXPECT_GE(colours.size(), 2u) << "nothing drawn";
+    }
+    EXPECT_EQ(ReadIcon(platform::win32::LoadTrayImage(res::kSpeedIconGroups[7], 24, 24)).size, 24);
+    EXPECT_EQ(platform::win32::LoadTrayImage(0, 32, 32), nullptr);
 }
 
 }  // namespace
