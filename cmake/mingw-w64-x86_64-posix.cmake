@@ -13,6 +13,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Stack canaries in every function with an array or an address taken; with -static, GCC links
+# its libssp into the exe instead of asking for libssp-0.dll. (ASLR and DEP are the linker's
+# defaults already.)
+set(CMAKE_C_FLAGS_INIT "-fstack-protector-strong")
+set(CMAKE_CXX_FLAGS_INIT "-fstack-protector-strong")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # A release exe carries no symbol table: it halves the file.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

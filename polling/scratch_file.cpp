@@ -25,11 +25,33 @@ std::string TemporarySuffix() {
     return ".tmp" + std::to_string(z ^ (z >> 31));
 }
 
+// Readable and writable by the user alone, whatever the umask: the station's last answer is
+// nobody else's business.
+constexpr auto kFileModes =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+constexpr auto kFolderModes = std::filesystem::perms::owner_all;
+
 bool WriteWhole(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    std::error_code error;
+    std::filesystem::permissions(path, kFileModes, error);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     file.close();
     return static_cast<bool>(file);
+}
+
+// Makes the missing folders of path, each for the user alone.
+void MakeFolders(const std::filesystem::path& path, std::error_code& error) {
+    std::filesystem::path made;
+    for (const std::filesystem::path& part : path) {
+        made /= part;
+        if (std::filesystem::create_directory(made, error)) {
+            std::filesystem::permissions(made, kFolderModes, error);
+        }
+        if (error) {
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -41,7 +63,7 @@ bool ReplaceScratchFile(const std::filesystem::path& path, std::string_view byte
     // The folder is made only when the write finds it missing, not looked up on every poll.
     bool written = WriteWhole(temporary, bytes);
     if (!written && path.has_parent_path()) {
-        std::filesystem::create_directories(path.parent_path(), error);
+        MakeFolders(path.parent_path(), error);
         written = !error && WriteWhole(temporary, bytes);
     }
     if (!written) {

@@ -115,4 +115,29 @@ std::string TipTextAsUtf8(std::string_view bytes) {
     return utf8;
 }
 
+std::string ShownText(std::string_view utf8) {
+    std::string shown;
+    shown.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        const auto next = [&](std::size_t k) {
+            return i + k < utf8.size() ? static_cast<unsigned char>(utf8[i + k]) : 0u;
+        };
+        if (byte < 0x20 || byte == 0x7F) {
+            continue;
+        }
+        if (byte == 0xC2 && next(1) >= 0x80 && next(1) <= 0x9F) {
+            ++i;  // U+0080 to U+009F
+            continue;
+        }
+        if (byte == 0xE2 && ((next(1) == 0x80 && next(2) >= 0xAA && next(2) <= 0xAE) ||
+                             (next(1) == 0x81 && next(2) >= 0xA6 && next(2) <= 0xA9))) {
+            i += 2;
+            continue;
+        }
+        shown += utf8[i];
+    }
+    return shown;
+}
+
 }  // namespace zephra::platform

@@ -12,4 +12,9 @@ namespace zephra::platform {
 // out, never shown in half.
 std::string TipTextAsUtf8(std::string_view bytes);
 
+// What of a UTF-8 text may be shown: the C0 and C1 controls, DEL, and the bidi embeddings,
+// overrides and isolates (U+202A to U+202E, U+2066 to U+2069) left out. The station is reached
+// over plain HTTP: whoever is on the path could otherwise reverse or hide what follows.
+std::string ShownText(std::string_view utf8);
+
 }  // namespace zephra::platform

@@ -1,6 +1,11 @@
 #include "platform/posix/wave_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace zephra::platform {
@@ -92,6 +97,41 @@ std::optional<WaveSound> ParseWave(std::span<const std::uint8_t> bytes) {
     }
     const std::size_t frame = format->FrameBytes();
     return WaveSound{*format, data->first(data->size() - data->size() % frame)};
+}
+
+// Opened once and read from that descriptor: a name checked first and opened after may stand
+// for a FIFO by then, and the sound thread would wait for a writer for ever. O_NONBLOCK keeps the
+// open itself from waiting on one; a regular file reads the same with it.
+std::optional<std::vector<std::uint8_t>> ReadWaveFile(const std::string& path) {
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::optional<std::vector<std::uint8_t>> bytes;
+    struct stat info {};
+    // Only a regular file: a pipe or a device could block the player or never end.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+        static_cast<std::uintmax_t>(info.st_size) <= kMaxWaveFileBytes) {
+        std::vector<std::uint8_t> data(static_cast<std::size_t>(info.st_size));
+        std::size_t have = 0;
+        while (have < data.size()) {
+            const ssize_t got = ::read(fd, data.data() + have, data.size() - have);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                break;
+            }
+            have += static_cast<std::size_t>(got);
+        }
+        data.resize(have);  // a file cut short meanwhile: what it still held
+        bytes = std::move(data);
+    }
+    ::close(fd);
+    return bytes;
 }
 
 }  // namespace zephra::platform

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace zephra::platform {
 
@@ -27,5 +29,13 @@ struct WaveSound {
 // The format and the samples of an uncompressed wave file (8/16/24/32-bit PCM or 32-bit float,
 // 1 to 8 channels), or nothing when the bytes are not one.
 std::optional<WaveSound> ParseWave(std::span<const std::uint8_t> bytes);
+
+// A wave file larger than this is not a sound anybody wants as an alert (about a minute and a
+// half of CD sound), and it is read whole.
+constexpr std::size_t kMaxWaveFileBytes = 16u * 1024u * 1024u;
+
+// The bytes of the regular file at path, at most kMaxWaveFileBytes of them; nothing for anything
+// else (a FIFO, a device, a folder), without waiting on it.
+std::optional<std::vector<std::uint8_t>> ReadWaveFile(const std::string& path);
 
 }  // namespace zephra::platform

@@ -119,6 +119,16 @@ bool DBusMenuExport::handleMessage(const QDBusMessage& message, const QDBusConne
     if (message.interface() != kInterface && !message.interface().isEmpty()) {
         return false;
     }
+    if (RefuseMisfitArguments(message, connection,
+                              {{"GetLayout", "iias"},
+                               {"GetGroupProperties", "aias"},
+                               {"GetProperty", "is"},
+                               {"Event", "isvu"},
+                               {"EventGroup", "a(isvu)"},
+                               {"AboutToShow", "i"},
+                               {"AboutToShowGroup", "ai"}})) {
+        return true;
+    }
     const QList<QAction*> actions = menu_ ? menu_->actions() : QList<QAction*>();
     const auto entry = [&actions](int id) -> QAction* {
         return id >= 1 && id <= actions.size() ? actions[id - 1] : nullptr;

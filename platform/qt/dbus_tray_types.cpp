@@ -86,10 +86,31 @@ void RegisterDBusTrayTypes() {
     qDBusRegisterMetaType<DBusMenuItemPropertiesList>();
 }
 
+bool RefuseMisfitArguments(const QDBusMessage& message, const QDBusConnection& connection,
+                           std::initializer_list<DBusMethod> methods) {
+    for (const DBusMethod& method : methods) {
+        if (message.member() == QLatin1String(method.member)) {
+            if (message.signature() == QLatin1String(method.signature)) {
+                return false;
+            }
+            connection.send(message.createErrorReply(
+                QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
+                QStringLiteral("%1 takes (%2), not (%3)")
+                    .arg(message.member(), QLatin1String(method.signature), message.signature())));
+            return true;
+        }
+    }
+    return false;
+}
+
 bool AnswerPropertiesCall(const QDBusMessage& message, const QDBusConnection& connection,
                           const QString& interface, const QVariantMap& properties) {
     if (message.interface() != QLatin1String("org.freedesktop.DBus.Properties")) {
         return false;
+    }
+    if (RefuseMisfitArguments(message, connection,
+                              {{"Get", "ss"}, {"GetAll", "s"}, {"Set", "ssv"}})) {
+        return true;
     }
     const QList<QVariant> args = message.arguments();
     const QString asked = args.value(0).toString();

@@ -7,6 +7,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QVariantMap>
+#include <initializer_list>
 
 namespace zephra::platform::qt {
 
@@ -63,6 +64,18 @@ class QDBusConnection;
 class QDBusMessage;
 
 namespace zephra::platform::qt {
+
+// A method of an interface and the arguments it declares, as a D-Bus signature.
+struct DBusMethod {
+    const char* member;
+    const char* signature;
+};
+
+// Answers a call of one of methods whose arguments are not the declared ones with InvalidArgs,
+// and then returns true. Our readers take the arguments apart as if they fitted, and libdbus
+// aborts or reads out of bounds when they do not.
+bool RefuseMisfitArguments(const QDBusMessage& message, const QDBusConnection& connection,
+                           std::initializer_list<DBusMethod> methods);
 
 // Answers an org.freedesktop.DBus.Properties call for one interface's read-only properties.
 // False when message is no such call.

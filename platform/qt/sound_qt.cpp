@@ -9,12 +9,11 @@
 
 #include <QFile>
 #include <QString>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,8 +29,8 @@ namespace zephra::platform {
 
 namespace {
 
-// A wave file larger than this is not a sound anybody wants as an alert.
-constexpr std::uintmax_t kMaxWaveFileBytes = 64u * 1024u * 1024u;
+// How long shut-down waits for the sound thread to see that it is to stop.
+constexpr auto kStopWait = std::chrono::milliseconds(250);
 // How much is handed to the server at a time, and how far ahead it may buffer: the delay
 // before a new sound cuts in.
 constexpr pa_usec_t kPieceUsec = 50'000;
@@ -146,24 +145,6 @@ std::optional<std::vector<std::uint8_t>> ReadBuiltIn(const std::string& name) {
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
-std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
-    std::error_code error;
-    // Only a regular file: a pipe or a device could block the player or never end.
-    if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
-        return std::nullopt;
-    }
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxWaveFileBytes) {
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 std::optional<pa_sample_spec> SampleSpec(const WaveFormat& format, const PulseSimple& pulse) {
     pa_sample_spec sampleFormat{};
     switch (format.bitsPerSample) {
@@ -192,10 +173,10 @@ std::optional<pa_sample_spec> SampleSpec(const WaveFormat& format, const PulseSi
     return sampleFormat;
 }
 
+// Made once and never destroyed: a worker that shut-down stopped waiting for may still use it
+// while the process ends.
 class SoundPlayer {
   public:
-    ~SoundPlayer() { Stop(); }
-
     void Play(SoundRequest request) {
         std::lock_guard guard(mutex_);
         if (stopped_) {
@@ -209,15 +190,22 @@ class SoundPlayer {
         wake_.notify_all();
     }
 
+    // Shut-down never waits on a sound: a worker still inside the sound server's calls (a
+    // drain, a server that does not answer) after kStopWait is left to end with the process.
     void Stop() {
-        {
-            std::lock_guard guard(mutex_);
-            stopped_ = true;
-            ++generation_;
-            wake_.notify_all();
+        std::unique_lock lock(mutex_);
+        stopped_ = true;
+        ++generation_;
+        wake_.notify_all();
+        if (!worker_.joinable()) {
+            return;
         }
-        if (worker_.joinable()) {
+        const bool ended = ended_.wait_for(lock, kStopWait, [this] { return workerDone_; });
+        lock.unlock();
+        if (ended) {
             worker_.join();
+        } else {
+            worker_.detach();
         }
     }
 
@@ -248,6 +236,9 @@ class SoundPlayer {
             canberraApi_.destroy(canberra_);
             canberra_ = nullptr;
         }
+        std::lock_guard guard(mutex_);
+        workerDone_ = true;
+        ended_.notify_all();
     }
 
     bool Superseded(std::uint64_t generation) {
@@ -259,7 +250,7 @@ class SoundPlayer {
     bool PlayOurs(const SoundRequest& request, std::uint64_t generation) {
         const bool fromFile = (request.flags & SND_FILENAME) == SND_FILENAME;
         const std::optional<std::vector<std::uint8_t>> bytes =
-            fromFile ? ReadFile(request.sound) : ReadBuiltIn(request.sound);
+            fromFile ? ReadWaveFile(request.sound) : ReadBuiltIn(request.sound);
         if (!bytes) {
             return false;
         }
@@ -326,6 +317,8 @@ class SoundPlayer {
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable ended_;
+    bool workerDone_ = false;
     std::optional<SoundRequest> next_;
     std::uint64_t generation_ = 0;
     bool stopped_ = false;
@@ -337,8 +330,8 @@ class SoundPlayer {
 };
 
 SoundPlayer& ThePlayer() {
-    static SoundPlayer player;
-    return player;
+    static SoundPlayer* const player = new SoundPlayer();
+    return *player;
 }
 
 }  // namespace

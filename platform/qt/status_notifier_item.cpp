@@ -98,6 +98,13 @@ class StatusNotifierItem::Object : public QDBusVirtualObject {
         if (message.interface() != kItemInterface && !message.interface().isEmpty()) {
             return false;
         }
+        if (RefuseMisfitArguments(message, connection,
+                                  {{"ContextMenu", "ii"},
+                                   {"Activate", "ii"},
+                                   {"SecondaryActivate", "ii"},
+                                   {"Scroll", "is"}})) {
+            return true;
+        }
         const QString member = message.member();
         if (member == QLatin1String("Activate")) {
             onClick_(Click::Activate);

@@ -81,7 +81,24 @@ QString TipText(const NotifyIconData& data) {
     while (length < kTrayTipSize - 1 && data.tip[length] != '\0') {
         ++length;
     }
-    return QString::fromStdString(TipTextAsUtf8(std::string_view(data.tip, length)));
+    return QString::fromStdString(ShownText(TipTextAsUtf8(std::string_view(data.tip, length))));
+}
+
+// Qt's tooltips take a text for rich text when a "<" before the first line break opens a tag
+// they know, or an "&lt;" comes first, and so do hosts built on Qt with an item's title
+// (lxqt-panel): a station's "<h1>" would be drawn as a heading. Rich text of our own would be
+// wrapped at a quarter of the screen. A word joiner, which draws nothing, after each "<" and "&"
+// keeps the text plain; hosts that show the title as plain text draw nothing for it either.
+QString PlainForQt(const QString& tip) {
+    QString plain;
+    plain.reserve(tip.size() + tip.count(QLatin1Char('<')) + tip.count(QLatin1Char('&')));
+    for (const QChar c : tip) {
+        plain += c;
+        if (c == QLatin1Char('<') || c == QLatin1Char('&')) {
+            plain += QChar(0x2060);
+        }
+    }
+    return plain;
 }
 
 // The one tray icon of the process and what its notifications go to.
@@ -198,9 +215,9 @@ class TrayHost : public QObject {
             const QString tip = TipText(data);
             if (tip != tip_) {
                 tip_ = tip;
-                item_.SetToolTip(tip_);
+                item_.SetToolTip(PlainForQt(tip_));
                 if (icon_) {
-                    icon_->setToolTip(tip_);
+                    icon_->setToolTip(PlainForQt(tip_));
                 }
             }
         }
@@ -256,7 +273,7 @@ class TrayHost : public QObject {
                 icon_.get(), &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); });
             icon_->setIcon(image_);
-            icon_->setToolTip(tip_);
+            icon_->setToolTip(PlainForQt(tip_));
             icon_->setContextMenu(MenuForQt());
         }
         return *icon_;

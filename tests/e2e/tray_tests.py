@@ -20,6 +20,8 @@ import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import dbus_wire  # noqa: E402
+
 from harness import (  # noqa: E402
     SCREEN,
     TRAY_AREA,
@@ -260,6 +262,12 @@ def check_tooltip(world, expected):
         )
         log(f"tooltip: {world.sni_tooltip()!r}")
         return
+    return hover_tooltip(world)
+
+
+def hover_tooltip(world):
+    """Hovers over the icon until the host draws a tooltip; answers its pixels, and keeps its
+    height in world.tooltip_rows."""
     tray, s = world.tray, world.s
     before = s.screenshot()
     x, y = tray.centre()
@@ -285,6 +293,7 @@ def check_tooltip(world, expected):
     world.tooltips = getattr(world, "tooltips", 0) + 1
     path = tray.save(f"tooltip-{world.tooltips}")
     ys = [c[1] for c in changed]
+    world.tooltip_rows = max(ys) - min(ys) + 1
     log(f"a tooltip is drawn (rows {min(ys)} to {max(ys)}); saved in {path}")
     tray.park_mouse()
     wait_for("the tooltip to go", lambda: not tooltip_drawn(), 15)
@@ -768,6 +777,154 @@ def test_host_restart(world):
     tray.wait_shows(icon_for_speed(7), 30)
     world.assert_running()
 
+def station_body(direction, peak_time, speed=7):
+    """A live-data body of this minute with the station's own texts in it, as bytes."""
+    now = time.localtime()
+    return (f"[Time]\r\nDate={time.strftime('%m/%d/%y', now)}\r\nTime={time.strftime('%H:%M', now)}\r\n"
+            f"[Wind]\r\nCurrent={speed}\r\nwind direction={direction}\r\n"
+            f"[Gust]\r\ncurrent={speed + 2}\r\nhigh={speed + 5}\r\ntime high={peak_time}\r\n").encode()
+
+
+def serve_body(world, name, body):
+    path = os.path.join(world.s.dir, name)
+    with open(path, "wb") as f:
+        f.write(body)
+    world.station.set(body_file=path)
+    world.station.await_polls(2)
+
+
+# Markup, ESC, a C1 control and a right-to-left override from the station: 63 bytes, so that the
+# tip is not cut. Shown: the markup as characters, the controls left out.
+HOSTILE_DIRECTION = "<h1>BIG</h1>\x1b\u202e\x85X"
+HOSTILE_PEAK_TIME = "<u>u</u>&lt;"
+HOSTILE_SHOWN = "<h1>BIG</h1>X at 7, Gust 9, Peak Gust: 12 at <u>u</u>&lt;"
+CONTROLS = re.compile("[\x00-\x1f\x7f-\x9f\u202a-\u202e\u2066-\u2069]|\\\\x1b|\\\\u202e")
+
+
+def test_station_markup(world):
+    """The station's texts are shown as plain text: markup as its characters, without ESC, C1
+    controls or a bidi override. On every host the tooltip of such a reading is one line high,
+    as for a plain reading, where a heading would be tall; a StatusNotifierItem's tooltip is
+    also read back over D-Bus. The screen is wide enough for the tip on one line."""
+    world.start(screen=(1000, 300), speed=7)
+    world.tray.wait_shows(icon_for_speed(7), 30)
+    serve_body(world, "plain.txt", station_body("WSW", "12:34"))
+    hover_tooltip(world)
+    plain_rows = world.tooltip_rows
+    serve_body(world, "hostile.txt", station_body(HOSTILE_DIRECTION, HOSTILE_PEAK_TIME))
+    if world.args.host in SNI_HOSTS:
+        # As gdbus prints it: a word joiner after each < and &, which Qt-based hosts need.
+        shown = HOSTILE_SHOWN.replace("<", "<\\u2060").replace("&", "&\\u2060")
+        try:
+            check_tooltip(world, re.escape(shown))
+        except Failure:
+            raise Failure(f"the item's tooltip reads {world.sni_tooltip()!r}, expected {shown!r}")
+        title = world.sni_property("Title").strip()
+        if CONTROLS.search(title):
+            raise Failure(f"the item's Title carries controls: {title!r}")
+    hover_tooltip(world)
+    log(f"tooltip {world.tooltip_rows} rows high, {plain_rows} for a plain reading")
+    if world.tooltip_rows != plain_rows:
+        raise Failure(f"the tooltip is {world.tooltip_rows} rows high, a plain one {plain_rows}: "
+                      "the station's markup was drawn")
+    scratch = os.path.join(world.s.env["XDG_CACHE_HOME"], "zephra", "windlog.ini")
+    if HOSTILE_DIRECTION.encode() not in open(scratch, "rb").read():
+        raise Failure("the scratch file does not hold the body as received")
+    world.assert_running()
+
+
+INVALID_ARGS = "org.freedesktop.DBus.Error.InvalidArgs"
+MENU_INTERFACE, ITEM_INTERFACE = "com.canonical.dbusmenu", "org.kde.StatusNotifierItem"
+PROPERTIES = "org.freedesktop.DBus.Properties"
+CLICKED = ("clicked", ("i", 0), 0)
+
+
+def misfits(interface, member, *calls):
+    """Calls of a method with arguments it does not declare: each is refused with InvalidArgs."""
+    return [(interface, member, signature, values, INVALID_ARGS) for signature, values in [("", ()), *calls]]
+
+
+# (interface, member, signature, arguments, the answer: "return" or an error's name), on the menu.
+MENU_CALLS = [
+    *misfits(MENU_INTERFACE, "GetLayout", ("i", (0,)), ("sss", ("a", "b", "c")), ("iia(ii)", (0, -1, [(1, 2)]))),
+    *misfits(MENU_INTERFACE, "GetGroupProperties", ("a(ii)as", ([(1, 2)], ["label"])), ("ai", ([1],)),
+             ("asai", (["label"], [1]))),
+    *misfits(MENU_INTERFACE, "GetProperty", ("si", ("label", 1)), ("i", (1,))),
+    *misfits(MENU_INTERFACE, "Event", ("isv", (1, "clicked", ("i", 0))), ("sisv", ("a", 1, "b", ("s", "c")))),
+    *misfits(MENU_INTERFACE, "EventGroup", ("a(sisv)", ([("a", 1, "b", ("s", "c"))],)), ("a(is)", ([],)),
+             ("a(is)", ([(5, "clicked")],)), ("ai", ([5],)), ("a(isv)", ([(5, "clicked", ("i", 0))],))),
+    *misfits(MENU_INTERFACE, "AboutToShow", ("s", ("x",)), ("ii", (0, 0))),
+    *misfits(MENU_INTERFACE, "AboutToShowGroup", ("as", (["x"],)), ("i", (0,))),
+    *misfits(PROPERTIES, "Get", ("s", (MENU_INTERFACE,)), ("si", (MENU_INTERFACE, 1))),
+    *misfits(PROPERTIES, "GetAll", ("i", (1,)), ("ss", (MENU_INTERFACE, "Version"))),
+    *misfits(PROPERTIES, "Set", ("ss", (MENU_INTERFACE, "Version"))),
+    # Ids that name no entry, with the declared arguments.
+    (MENU_INTERFACE, "GetLayout", "iias", (-1, -1, []), "return"),
+    (MENU_INTERFACE, "GetLayout", "iias", (2147483647, 5, ["label"]), "return"),
+    (MENU_INTERFACE, "GetGroupProperties", "aias", ([-2147483648, -1, 0, 6, 99, 2147483647], []), "return"),
+    (MENU_INTERFACE, "GetProperty", "is", (99, "label"), INVALID_ARGS),
+    (MENU_INTERFACE, "GetProperty", "is", (1, "no-such-property"), INVALID_ARGS),
+    (MENU_INTERFACE, "Event", "isvu", (-1, *CLICKED), "return"),
+    (MENU_INTERFACE, "Event", "isvu", (2147483647, *CLICKED), "return"),
+    (MENU_INTERFACE, "EventGroup", "a(isvu)", ([(0, *CLICKED), (99, *CLICKED), (-7, *CLICKED)],), "return"),
+    (MENU_INTERFACE, "EventGroup", "a(isvu)", ([],), "return"),
+    (MENU_INTERFACE, "AboutToShow", "i", (-1,), "return"),
+    (MENU_INTERFACE, "AboutToShowGroup", "ai", ([-1, 99],), "return"),
+    (PROPERTIES, "Get", "ss", (MENU_INTERFACE, "Version"), "return"),
+    (PROPERTIES, "Set", "ssv", (MENU_INTERFACE, "Version", ("u", 9)), "org.freedesktop.DBus.Error.PropertyReadOnly"),
+]
+
+# The same on the item. Activate and ContextMenu with their own arguments would act, so only the
+# misfits of those are sent.
+ITEM_CALLS = [
+    *misfits(ITEM_INTERFACE, "ContextMenu", ("s", ("x",)), ("iii", (1, 2, 3))),
+    *misfits(ITEM_INTERFACE, "Activate", ("s", ("x",)), ("a(is)", ([(1, "x")],))),
+    *misfits(ITEM_INTERFACE, "SecondaryActivate", ("i", (1,)), ("ss", ("a", "b"))),
+    *misfits(ITEM_INTERFACE, "Scroll", ("ii", (1, 2)), ("si", ("vertical", 1))),
+    *misfits(PROPERTIES, "Get", ("s", (ITEM_INTERFACE,)), ("ii", (1, 2))),
+    *misfits(PROPERTIES, "GetAll", ("as", ([ITEM_INTERFACE],))),
+    *misfits(PROPERTIES, "Set", ("ssi", (ITEM_INTERFACE, "Title", 1))),
+    (ITEM_INTERFACE, "SecondaryActivate", "ii", (-2147483648, 2147483647), "return"),
+    (ITEM_INTERFACE, "Scroll", "is", (2147483647, "sideways"), "return"),
+    (PROPERTIES, "Get", "ss", (ITEM_INTERFACE, "NoSuchProperty"), "org.freedesktop.DBus.Error.UnknownProperty"),
+    (PROPERTIES, "GetAll", "s", (ITEM_INTERFACE,), "return"),
+]
+
+
+def test_dbus_arguments(world):
+    """Every method of the item and of its menu, called with arguments it does not declare, with
+    none and with ids that name nothing: each call gets its answer, and the applet lives on and
+    still answers."""
+    world.start(speed=7)
+    world.tray.wait_shows(icon_for_speed(7), 30)
+    service, item_path = world.item()
+    bus = dbus_wire.Bus(world.s.env["DBUS_SESSION_BUS_ADDRESS"])
+    wrong = []
+    for path, calls in ((item_path, ITEM_CALLS), ("/MenuBar", MENU_CALLS)):
+        for interface, member, signature, values, want in calls:
+            what = f"{path} {interface}.{member}({signature})"
+            try:
+                answer = bus.call(service, path, interface, member, signature, *values)
+            except (OSError, ConnectionError) as e:
+                answer = f"no answer ({e})"
+            got = "return" if getattr(answer, "kind", None) == dbus_wire.METHOD_RETURN else getattr(answer, "error", answer)
+            if got != want:
+                wrong.append(f"{what}: {got}, expected {want}")
+                log(f"WRONG {what}: {got}")
+            if not world.applet.alive():
+                raise Failure(f"{what} ended the applet (code {world.applet.popen.returncode}); "
+                              f"before it: {wrong}")
+    bus.close()
+    log(f"{len(ITEM_CALLS) + len(MENU_CALLS)} calls answered")
+    if wrong:
+        raise Failure(f"{len(wrong)} calls answered wrongly:\n" + "\n".join(wrong))
+    _, _, entries = world.sni_menu()
+    if [label for label, _ in entries] != MENU_LABELS:
+        raise Failure(f"the menu now reads {entries}")
+    world.tray.wait_shows(icon_for_speed(7), 10)
+    world.assert_running()
+
+
 # --- the dialogs
 
 DIALOG_SCREEN = (800, 600)  # the options dialog is larger than the tray tests' screen
@@ -1000,6 +1157,59 @@ def test_options_listen(world):
     wait_closed(world, OPTIONS)
 
 
+# Flips the name argv[1]/chosen.wav between the wave file and the FIFO beside it, for at most 30 s.
+SWAPPER = """
+import os, sys, time
+folder = sys.argv[1]
+chosen, next_ = os.path.join(folder, "chosen.wav"), os.path.join(folder, "next")
+end = time.monotonic() + 30
+fifo = False
+while time.monotonic() < end:
+    fifo = not fifo
+    try:
+        os.unlink(next_)
+    except FileNotFoundError:
+        pass
+    os.symlink("fifo" if fifo else "alert.wav", next_)
+    os.replace(next_, chosen)
+"""
+
+
+def test_sound_fifo(world):
+    """The chosen wave file is swapped for a FIFO, and back, while Listen plays it again and
+    again: no read of it waits for a writer, and Exit ends the applet within a second."""
+    s = world.s
+    folder = os.path.join(s.dir, "sounds")
+    os.makedirs(folder)
+    with open(os.path.join(world.args.icons, "..", "sounds", "ALARM.wav"), "rb") as f:
+        alarm = f.read()
+    with open(os.path.join(folder, "alert.wav"), "wb") as f:
+        f.write(alarm)
+    os.mkfifo(os.path.join(folder, "fifo"))
+    chosen = os.path.join(folder, "chosen.wav")
+    os.symlink("alert.wav", chosen)
+    write_settings(s, f'zephra-settings 1\nTypeOfSound = 1\nSoundFileToPlay = "{chosen}"\n')
+    world.start(screen=DIALOG_SCREEN, sound=True, speed=7)
+    world.tray.wait_shows(icon_for_speed(7), 30)
+    open_options(world)
+    swapper = s.spawn("swapper", [sys.executable, "-c", SWAPPER, folder])
+    s.run(["xdotool", "key", "--repeat", "200", "--delay", "10", "alt+l"], timeout=60)
+    s.stop(swapper)
+    keys(s, "Escape")
+    wait_closed(world, OPTIONS)
+    open_xembed_menu(world)
+    chosen_at = time.monotonic()
+    s.run(["xdotool", "key", "Up", "Return"])
+    try:
+        code = world.applet.popen.wait(5)
+    except subprocess.TimeoutExpired:
+        raise Failure("the applet still runs 5 s after Exit")
+    took = time.monotonic() - chosen_at
+    log(f"Exit ended the applet with code {code} after {took:.2f} s")
+    if code != 0 or took > 1.0:
+        raise Failure(f"Exit took {took:.2f} s and ended with code {code}")
+
+
 def test_about(world):
     """The about box with its icon; Esc closes it, and so does Enter. It is laid out at the same
     font height as the options dialog."""
@@ -1058,6 +1268,9 @@ TESTS = {
     "icon_sizes": test_icon_sizes,
     "panel_sizes": test_panel_sizes,
     "host_restart": test_host_restart,
+    "dbus_arguments": test_dbus_arguments,
+    "station_markup": test_station_markup,
+    "sound_fifo": test_sound_fifo,
     "options_ok": test_options_ok,
     "options_cancel": test_options_cancel,
     "options_listen": test_options_listen,

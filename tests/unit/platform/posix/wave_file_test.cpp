@@ -1,9 +1,18 @@
 #include "platform/posix/wave_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zephra::platform {
@@ -119,6 +128,91 @@ INSTANTIATE_TEST_SUITE_P(
                                   return bytes;
                               }()}),
     [](const ::testing::TestParamInfo<BadCase>& param) { return std::string(param.param.name); });
+
+// A folder of its own with a wave file and a FIFO in it, gone afterwards.
+class WaveFileReadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char folder[] = "/tmp/zephra-wave-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_folder = folder;
+        m_wave = MakeWave({});
+        std::ofstream(m_folder / "alert.wav", std::ios::binary)
+            .write(reinterpret_cast<const char*>(m_wave.data()),
+                   static_cast<std::streamsize>(m_wave.size()));
+        ASSERT_EQ(mkfifo((m_folder / "fifo").c_str(), 0600), 0);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    std::filesystem::path m_folder;
+    std::vector<std::uint8_t> m_wave;
+};
+
+TEST_F(WaveFileReadTest, OnlyARegularFileUpToTheCapIsRead) {
+    EXPECT_EQ(ReadWaveFile((m_folder / "alert.wav").string()), m_wave);
+    EXPECT_FALSE(ReadWaveFile((m_folder / "fifo").string())) << "a FIFO with no writer";
+    EXPECT_FALSE(ReadWaveFile(m_folder.string())) << "a folder";
+    EXPECT_FALSE(ReadWaveFile((m_folder / "missing.wav").string()));
+    EXPECT_FALSE(ReadWaveFile(""));
+    EXPECT_FALSE(ReadWaveFile("/dev/zero"));
+    const std::filesystem::path large = m_folder / "large.wav";
+    std::ofstream(large).close();
+    std::filesystem::resize_file(large, kMaxWaveFileBytes + 1);  // sparse: no disk used
+    EXPECT_FALSE(ReadWaveFile(large.string())) << "above the cap";
+    std::filesystem::resize_file(large, kMaxWaveFileBytes);
+    EXPECT_EQ(ReadWaveFile(large.string()).value_or(std::vector<std::uint8_t>()).size(),
+              kMaxWaveFileBytes);
+}
+
+// The chosen name flips between the wave file and the FIFO while it is read again and again: a
+// check of the name followed by an open of the name would, now and then, open the FIFO and wait
+// for a writer. A watchdog that sees no read end for two seconds writes to the FIFO, which
+// frees such a reader, and the test fails.
+TEST_F(WaveFileReadTest, ANameSwappedForAFifoNeverBlocksTheRead) {
+    const std::filesystem::path chosen = m_folder / "chosen.wav";
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::atomic<bool> hung{false};
+    std::thread swapper([&] {
+        const std::filesystem::path next = m_folder / "next";
+        for (bool fifo = false; !done; fifo = !fifo) {
+            std::error_code error;
+            std::filesystem::remove(next, error);
+            std::filesystem::create_symlink(fifo ? "fifo" : "alert.wav", next, error);
+            std::filesystem::rename(next, chosen, error);
+        }
+    });
+    std::thread watchdog([&] {
+        int seen = -1;
+        auto since = std::chrono::steady_clock::now();
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (reads != seen) {
+                seen = reads;
+                since = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - since > std::chrono::seconds(2)) {
+                hung = true;
+                const int fd = ::open((m_folder / "fifo").c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+            }
+        }
+    });
+    int readWhole = 0;
+    for (int i = 0; i < 20000 && !hung; ++i) {
+        if (const auto bytes = ReadWaveFile(chosen.string())) {
+            ++readWhole;
+            EXPECT_EQ(*bytes, m_wave);
+        }
+        ++reads;
+    }
+    done = true;
+    swapper.join();
+    watchdog.join();
+    EXPECT_FALSE(hung) << "a read waited on the FIFO after " << reads << " reads";
+    EXPECT_GT(readWhole, 0) << "the wave file was never read";
+}
 
 }  // namespace
 }  // namespace zephra::platform
