@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "core/live_data.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
-#include "polling/scratch_file.h"
 
 namespace zephra {
 namespace {
@@ -18,9 +18,8 @@ constexpr std::size_t kMostBytesRead = kReceiveBufferSize - 1;
 }  // namespace
 
 PollCycle::PollCycle(MonitorRecords& records, platform::CInternetSession& session,
-                     platform::TimerOwner& timers, AlertOutputs& alerts,
-                     std::filesystem::path scratchFile, std::string host, std::uint16_t port,
-                     std::uint32_t pollIntervalMs)
+                     platform::TimerOwner& timers, AlertOutputs& alerts, std::string scratchFile,
+                     std::string host, std::uint16_t port, std::uint32_t pollIntervalMs)
     : m_records(records),
       m_session(session),
       m_timers(timers),
@@ -141,7 +140,7 @@ void PollCycle::StoreBody(std::size_t length) {
     const std::string_view body(m_receiveBuffer.data(), length);
     // The copy on disk is for the user; the reading comes from the bytes this poll received, so
     // a failed write can never bring back an older poll's reading.
-    ReplaceScratchFile(m_scratchFile, body);
+    platform::ReplaceFileContents(m_scratchFile, body);
     const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
     RecordsLock lock(m_records.lock);
     ReadLiveDataText(body, m_records.state);

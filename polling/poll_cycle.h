@@ -26,7 +26,6 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
-#include <filesystem>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -55,7 +54,7 @@ inline constexpr std::size_t kReceiveBufferSize = 8192;  // one read keeps the l
 class PollCycle {
   public:
     PollCycle(MonitorRecords& records, platform::CInternetSession& session,
-              platform::TimerOwner& timers, AlertOutputs& alerts, std::filesystem::path scratchFile,
+              platform::TimerOwner& timers, AlertOutputs& alerts, std::string scratchFile,
               std::string host, std::uint16_t port, std::uint32_t pollIntervalMs = PollInterval);
     ~PollCycle();
     PollCycle(const PollCycle&) = delete;
@@ -85,7 +84,7 @@ class PollCycle {
     platform::CInternetSession& m_session;
     platform::TimerOwner& m_timers;
     AlertOutputs& m_alerts;
-    const std::filesystem::path m_scratchFile;
+    const std::string m_scratchFile;
     const std::string m_host;
     const std::uint16_t m_port;
     const std::uint32_t m_pollInterval;

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "double_state.h"
+#include "platform/files.h"
 #include "platform/instance.h"
 #include "platform/menu.h"
 #include "platform/message_box.h"
@@ -95,9 +96,16 @@ BOOL PlayWaveSound(const std::string& sound, DWORD flags) {
     return TRUE;
 }
 
-std::filesystem::path ScratchFilePath() {
+std::string ScratchFilePath() {
     // The HTTP double never answers 200, so nothing is written here.
-    return std::filesystem::temp_directory_path() / "zephra-platform-double-windlog.ini";
+    return (std::filesystem::temp_directory_path() / "zephra-platform-double-windlog.ini").string();
+}
+
+bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+    std::lock_guard lock(State().mutex);
+    RecordLocked(State(),
+                 "replace file " + path + " with " + std::to_string(bytes.size()) + " bytes");
+    return true;
 }
 
 }  // namespace zephra::platform
