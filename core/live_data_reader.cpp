@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
@@ -131,23 +130,6 @@ void ReadLiveDataText(std::string_view text, WindState& state) {
             *targets[i].integer = value.empty() ? -1 : SaturateToInt32(LeadingDecimal(value));
         }
     }
-}
-
-void ReadLiveData(const std::filesystem::path& path, WindState& state) {
-    std::string text;
-    std::ifstream file(path, std::ios::binary);
-    char chunk[4096];
-    // Reading stops at the first zero byte: nothing after it counts.
-    while (file) {
-        file.read(chunk, sizeof chunk);
-        const std::string_view piece(chunk, static_cast<std::size_t>(file.gcount()));
-        const std::size_t zero = piece.find('\0');
-        text.append(piece.substr(0, zero));
-        if (zero != std::string_view::npos) {
-            break;
-        }
-    }
-    ReadLiveDataText(text, state);
 }
 
 }  // namespace zephra

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "core/live_data.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
-#include "polling/scratch_file.h"
 
 namespace zephra {
 namespace {
@@ -20,9 +20,8 @@ static_assert(kMostBytesRead == platform::kMaxBodyBytes);
 }  // namespace
 
 PollCycle::PollCycle(MonitorRecords& records, platform::CInternetSession& session,
-                     platform::TimerOwner& timers, AlertOutputs& alerts,
-                     std::filesystem::path scratchFile, std::string host, std::uint16_t port,
-                     std::uint32_t pollIntervalMs)
+                     platform::TimerOwner& timers, AlertOutputs& alerts, std::string scratchFile,
+                     std::string host, std::uint16_t port, std::uint32_t pollIntervalMs)
     : m_records(records),
       m_session(session),
       m_timers(timers),
@@ -140,7 +139,7 @@ void PollCycle::StoreBody(std::string_view body) {
     }
     // The copy on disk is for the user; the reading comes from the bytes this poll received, so
     // a failed write can never bring back an older poll's reading.
-    ReplaceScratchFile(m_scratchFile, body);
+    platform::ReplaceFileContents(m_scratchFile, body);
     const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
     RecordsLock lock(m_records.lock);
     ReadLiveDataText(body, m_records.state);

@@ -25,7 +25,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <filesystem>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -53,7 +52,7 @@ inline constexpr std::uint32_t kStatusOk = 200;
 class PollCycle {
   public:
     PollCycle(MonitorRecords& records, platform::CInternetSession& session,
-              platform::TimerOwner& timers, AlertOutputs& alerts, std::filesystem::path scratchFile,
+              platform::TimerOwner& timers, AlertOutputs& alerts, std::string scratchFile,
               std::string host, std::uint16_t port, std::uint32_t pollIntervalMs = PollInterval);
     ~PollCycle();
     PollCycle(const PollCycle&) = delete;
@@ -83,7 +82,7 @@ class PollCycle {
     platform::CInternetSession& m_session;
     platform::TimerOwner& m_timers;
     AlertOutputs& m_alerts;
-    const std::filesystem::path m_scratchFile;
+    const std::string m_scratchFile;
     const std::string m_host;
     const std::uint16_t m_port;
     const std::uint32_t m_pollInterval;

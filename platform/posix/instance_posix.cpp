@@ -62,7 +62,7 @@ std::optional<std::filesystem::path> ClaimFolder() {
         runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(runtime)) {
         return runtime;
     }
-    const std::filesystem::path fallback = ScratchFilePath().parent_path();
+    const std::filesystem::path fallback = std::filesystem::path(ScratchFilePath()).parent_path();
     MakePrivateFolders(fallback);
     if (IsPrivateFolder(fallback)) {
         return fallback;
@@ -85,7 +85,7 @@ bool RunUnclaimed(const std::filesystem::path& where) {
 bool ClaimOnlyInstance() {
     const std::optional<std::filesystem::path> folder = ClaimFolder();
     if (!folder) {
-        return RunUnclaimed(ScratchFilePath().parent_path());
+        return RunUnclaimed(std::filesystem::path(ScratchFilePath()).parent_path());
     }
     const std::filesystem::path file = *folder / ("zephra-" + DisplayName() + ".lock");
     // Held open, and so locked, for the rest of the process.

@@ -31,8 +31,8 @@ std::filesystem::path XdgDirectory(const char* variable, const char* fallback) {
 
 }  // namespace
 
-std::filesystem::path ScratchFilePath() {
-    return XdgDirectory("XDG_CACHE_HOME", ".cache") / "zephra" / "windlog.ini";
+std::string ScratchFilePath() {
+    return (XdgDirectory("XDG_CACHE_HOME", ".cache") / "zephra" / "windlog.ini").string();
 }
 
 std::filesystem::path SettingsDirectory() {

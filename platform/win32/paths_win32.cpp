@@ -2,7 +2,7 @@
 
 namespace zephra::platform {
 
-std::filesystem::path ScratchFilePath() {
+std::string ScratchFilePath() {
     return "C:\\windlog.ini";
 }
 

@@ -1,5 +1,6 @@
 // The tray, menus, message boxes, shell, sound and files of the double: recorded, never shown.
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #ifdef _WIN32
@@ -11,6 +12,7 @@
 
 #include "dialog_double.h"
 #include "double_state.h"
+#include "platform/files.h"
 #include "platform/instance.h"
 #include "platform/menu.h"
 #include "platform/message_box.h"
@@ -118,10 +120,23 @@ std::string WhySoundCannotPlay() {
     return State().soundProblem;
 }
 
-std::filesystem::path ScratchFilePath() {
+std::string ScratchFilePath() {
     // Written only while the HTTP double answers; one for each test program that runs.
-    return std::filesystem::temp_directory_path() /
-           ("zephra-platform-double-" + std::to_string(getpid()) + "-windlog.ini");
+    return (std::filesystem::temp_directory_path() /
+            ("zephra-platform-double-" + std::to_string(getpid()) + "-windlog.ini"))
+        .string();
+}
+
+// Recorded, and written as asked: a test may read back what the poll kept.
+bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+    {
+        std::lock_guard lock(State().mutex);
+        RecordLocked(State(),
+                     "replace file " + path + " with " + std::to_string(bytes.size()) + " bytes");
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
 }
 
 }  // namespace zephra::platform

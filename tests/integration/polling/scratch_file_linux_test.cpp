@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "polling/scratch_file.h"
+#include "platform/files.h"
 
 namespace zephra::test {
 namespace {
@@ -23,8 +23,8 @@ TEST(ScratchFileTest, FoldersAndCopyAreTheUsersAloneUnderUmaskZero) {
     ASSERT_NE(mkdtemp(root), nullptr);
     const mode_t was = ::umask(0);
     const fs::path path = fs::path(root) / "cache" / "zephra" / "windlog.ini";
-    const bool written = ReplaceScratchFile(path, "[Wind]\r\nCurrent=7\r\n");
-    const bool rewritten = ReplaceScratchFile(path, "[Wind]\r\nCurrent=8\r\n");
+    const bool written = platform::ReplaceFileContents(path.string(), "[Wind]\r\nCurrent=7\r\n");
+    const bool rewritten = platform::ReplaceFileContents(path.string(), "[Wind]\r\nCurrent=8\r\n");
     ::umask(was);
     EXPECT_TRUE(written && rewritten);
     EXPECT_EQ(ModeOf(path.parent_path().parent_path()), 0700u);

@@ -1,4 +1,4 @@
-// The poll's scratch copy at its Windows place, through std::filesystem as mingw builds it:
+// The poll's scratch copy at its Windows place, through the Win32 file calls:
 // replaced whole, and when the folder may not be written, refused with nothing left behind.
 #include <gtest/gtest.h>
 
@@ -9,13 +9,14 @@
 
 #include <windows.h>
 
+#include "platform/files.h"
 #include "platform/paths.h"
-#include "polling/scratch_file.h"
 
 namespace zephra::test {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::ReplaceFileContents;
 
 std::string Read(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -31,12 +32,12 @@ int LeftoverTemporaries(const fs::path& folder) {
 }
 
 TEST(ScratchFileTest, TheCopyAtItsWindowsPlaceIsReplacedWhole) {
-    const fs::path path = platform::ScratchFilePath();
-    ASSERT_EQ(path, fs::path("C:\\windlog.ini"));
-    ASSERT_TRUE(ReplaceScratchFile(path, "a longer first body\r\n"));
-    ASSERT_TRUE(ReplaceScratchFile(path, "second"));
+    const std::string path = platform::ScratchFilePath();
+    ASSERT_EQ(path, "C:\\windlog.ini");
+    ASSERT_TRUE(ReplaceFileContents(path, "a longer first body\r\n"));
+    ASSERT_TRUE(ReplaceFileContents(path, "second"));
     EXPECT_EQ(Read(path), "second");
-    EXPECT_EQ(LeftoverTemporaries(path.parent_path()), 0);
+    EXPECT_EQ(LeftoverTemporaries(fs::path(path).parent_path()), 0);
     fs::remove(path);
 }
 
@@ -44,8 +45,8 @@ TEST(ScratchFileTest, TheCopyAtItsWindowsPlaceIsReplacedWhole) {
 // replace is refused, and the body is written in place. A reader that lets nobody write keeps
 // the old body, and no temporary is left either way.
 TEST(ScratchFileTest, AReaderHoldingTheFileOpenStillSeesTheNextBody) {
-    const fs::path path = platform::ScratchFilePath();
-    ASSERT_TRUE(ReplaceScratchFile(path, "the first body, longer than the next\r\n"));
+    const std::string path = platform::ScratchFilePath();
+    ASSERT_TRUE(ReplaceFileContents(path, "the first body, longer than the next\r\n"));
     struct Case {
         DWORD readerSharing;
         bool written;
@@ -58,10 +59,10 @@ TEST(ScratchFileTest, AReaderHoldingTheFileOpenStillSeesTheNextBody) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         const std::string before = Read(path);
-        HANDLE reader = ::CreateFileA(path.string().c_str(), GENERIC_READ, c.readerSharing, nullptr,
+        HANDLE reader = ::CreateFileA(path.c_str(), GENERIC_READ, c.readerSharing, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-        EXPECT_EQ(ReplaceScratchFile(path, c.body), c.written);
+        EXPECT_EQ(ReplaceFileContents(path, c.body), c.written);
         char seen[64] = {};
         DWORD got = 0;
         EXPECT_TRUE(::ReadFile(reader, seen, sizeof seen - 1, &got, nullptr));
@@ -69,7 +70,7 @@ TEST(ScratchFileTest, AReaderHoldingTheFileOpenStillSeesTheNextBody) {
         const std::string want = c.written ? std::string(c.body) : before;
         EXPECT_EQ(std::string(seen, got), want) << "what the reader reads";
         EXPECT_EQ(Read(path), want);
-        EXPECT_EQ(LeftoverTemporaries(path.parent_path()), 0);
+        EXPECT_EQ(LeftoverTemporaries(fs::path(path).parent_path()), 0);
     }
     fs::remove(path);
 }
@@ -79,7 +80,7 @@ TEST(ScratchFileTest, AFolderThatMayNotBeWrittenRefusesTheCopyAndKeepsNoTemporar
     // /proc, which takes no new files from anyone, stands in for C:\ under a standard user.
     const fs::path folder("Z:\\proc");
     ASSERT_TRUE(fs::is_directory(folder));
-    EXPECT_FALSE(ReplaceScratchFile(folder / "windlog.ini", "body"));
+    EXPECT_FALSE(ReplaceFileContents((folder / "windlog.ini").string(), "body"));
     EXPECT_FALSE(fs::exists(folder / "windlog.ini"));
     EXPECT_EQ(LeftoverTemporaries(folder), 0);
 }
