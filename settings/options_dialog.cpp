@@ -1,7 +1,6 @@
 #include "settings/options_dialog.h"
 
 #include <cstdio>
-#include <string_view>
 
 #include "core/text_scan.h"
 #include "platform/sound.h"
@@ -20,15 +19,6 @@ BrowseMemory& TheBrowseMemory() {
 UnsavedSettings& TheUnsavedSettings() {
     static UnsavedSettings unsaved;
     return unsaved;
-}
-
-std::int64_t LeadingNumber(const std::string& text) {
-    // The blanks before it are the ones the core's scanners skip, the C locale's.
-    std::string_view rest(text);
-    while (!rest.empty() && IsBlank(rest.front())) {
-        rest.remove_prefix(1);
-    }
-    return LeadingDecimal(rest);
 }
 
 BEGIN_MESSAGE_MAP(COptionsDialog, platform::CDialog)
@@ -110,7 +100,7 @@ void COptionsDialog::OnOK() {
     if (!UpdateData(TRUE)) {
         return;
     }
-    const std::int64_t minutes = LeadingNumber(m_OldDataLimitText);
+    const std::int64_t minutes = AtoiValue(m_OldDataLimitText);
     if (minutes < kMinOldDataMinutes || minutes > kMaxOldDataMinutes) {
         char message[64];
         std::snprintf(message, sizeof message, "Please enter a number between %d and %d.",

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/text_scan.h"
 #include "platform/common/http_shared.h"
 #include "platform/http.h"
 #include "platform/posix/http_net.h"
@@ -154,7 +155,7 @@ struct CHttpFile::Impl {
 
     bool HasHeader(std::string_view name) const {
         return std::any_of(headers.begin(), headers.end(), [&](const auto& header) {
-            return http_wire::SameName(header.first, name);
+            return EqualIgnoringAsciiCase(header.first, name);
         });
     }
 

@@ -1,15 +1,12 @@
 #include "platform/posix/http_wire.h"
 
 #include <algorithm>
-#include <cctype>
 
-#include "platform/common/http_shared.h"
+#include "core/text_scan.h"
 #include "platform/http.h"
 
 namespace zephra::platform::http_wire {
 namespace {
-
-using http_shared::Trim;
 
 // Far beyond any real head, the interim answers before it included: only a server that never
 // ends its head gets here, and the deadline usually ends that first.
@@ -24,7 +21,7 @@ constexpr std::size_t kMaxLineBytes = 64 * 1024;
 bool HasToken(std::string_view list, std::string_view token) {
     while (!list.empty()) {
         const std::size_t comma = list.find(',');
-        if (SameName(Trim(list.substr(0, comma)), token)) {
+        if (EqualIgnoringAsciiCase(TrimBlanks(list.substr(0, comma), IsSpaceOrTab), token)) {
             return true;
         }
         list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
@@ -48,25 +45,18 @@ bool ParseDecimal(std::string_view text, std::uint64_t& value) {
 
 }  // namespace
 
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 std::string Target::HostPort() const {
     const std::string name = host.find(':') != std::string::npos ? "[" + host + "]" : host;
     return port == 80 ? name : name + ":" + std::to_string(port);
 }
 
 Target Locate(const Target& from, std::string_view location) {
-    location = Trim(location.substr(0, location.find('#')));
+    location = TrimBlanks(location.substr(0, location.find('#')), IsSpaceOrTab);
     Target to = from;
     const std::size_t scheme = location.find("://");
     const bool schemeRelative = location.starts_with("//");
     const bool absolute = scheme != std::string_view::npos && location.find('/') > scheme;
-    if (absolute && !SameName(location.substr(0, scheme), "http")) {
+    if (absolute && !EqualIgnoringAsciiCase(location.substr(0, scheme), "http")) {
         throw CInternetException(kErrorUnrecognizedScheme,
                                  "a redirect to " + std::string(location.substr(0, 80)));
     }
@@ -112,8 +102,9 @@ Target Locate(const Target& from, std::string_view location) {
 
 std::string RequestBytes(const RequestHead& head) {
     const auto has = [&](std::string_view name) {
-        return std::any_of(head.headers.begin(), head.headers.end(),
-                           [&](const auto& header) { return SameName(header.first, name); });
+        return std::any_of(head.headers.begin(), head.headers.end(), [&](const auto& header) {
+            return EqualIgnoringAsciiCase(header.first, name);
+        });
     };
     std::string bytes = "GET " + head.target + " HTTP/1.1\r\n";
     if (!has("Host")) {
@@ -219,7 +210,7 @@ void AnswerReader::HeadLine(std::string_view line) {
     if (m_stage == Stage::statusLine) {
         // "HTTP/1.1 200 OK"; the reason may be missing.
         const bool shaped = line.size() >= 12 && line.substr(0, 7) == "HTTP/1." &&
-                            std::isdigit(static_cast<unsigned char>(line[7])) && line[8] == ' ' &&
+                            IsAsciiDigit(line[7]) && line[8] == ' ' &&
                             (line.size() == 12 || line[12] == ' ');
         std::uint64_t status = 0;
         if (!shaped || !ParseDecimal(line.substr(9, 3), status) || status < 100) {
@@ -238,20 +229,20 @@ void AnswerReader::HeadLine(std::string_view line) {
     if (colon == std::string_view::npos || line.front() == ' ' || line.front() == '\t') {
         return;  // folded or broken lines name nothing we act on
     }
-    const std::string_view name = Trim(line.substr(0, colon));
-    const std::string_view value = Trim(line.substr(colon + 1));
-    if (SameName(name, "Content-Length")) {
+    const std::string_view name = TrimBlanks(line.substr(0, colon), IsSpaceOrTab);
+    const std::string_view value = TrimBlanks(line.substr(colon + 1), IsSpaceOrTab);
+    if (EqualIgnoringAsciiCase(name, "Content-Length")) {
         std::uint64_t length = 0;
         if (!ParseDecimal(value, length) || (m_hasLength && length != m_remaining)) {
             Invalid("Content-Length \"" + std::string(value.substr(0, 40)) + "\"");
         }
         m_hasLength = true;
         m_remaining = length;
-    } else if (SameName(name, "Transfer-Encoding")) {
+    } else if (EqualIgnoringAsciiCase(name, "Transfer-Encoding")) {
         m_chunked = HasToken(value, "chunked");
-    } else if (SameName(name, "Location")) {
+    } else if (EqualIgnoringAsciiCase(name, "Location")) {
         m_location = value;
-    } else if (SameName(name, "Connection")) {
+    } else if (EqualIgnoringAsciiCase(name, "Connection")) {
         if (HasToken(value, "close")) {
             m_keepAlive = false;
             m_connectionSaid = true;
@@ -292,16 +283,16 @@ void AnswerReader::EndOfHead() {
 }
 
 void AnswerReader::ChunkSizeLine(std::string_view line) {
-    const std::string_view digits = Trim(line.substr(0, line.find(';')));
+    const std::string_view digits = TrimBlanks(line.substr(0, line.find(';')), IsSpaceOrTab);
     if (digits.empty() || digits.size() > 15) {
         Invalid("chunk size \"" + std::string(line.substr(0, 40)) + "\"");
     }
     std::uint64_t size = 0;
     for (const char c : digits) {
-        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                          : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
-                          : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
-                                                                      : -1;
+        const int digit = IsAsciiDigit(c)          ? c - '0'
+                          : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                          : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                   : -1;
         if (digit < 0) {
             Invalid("chunk size \"" + std::string(line.substr(0, 40)) + "\"");
         }

@@ -19,8 +19,6 @@ struct RequestHead {
     std::string proxyAuthorization;  // "Basic ..." or empty
 };
 
-bool SameName(std::string_view a, std::string_view b);
-
 // Where a request goes.
 struct Target {
     std::string host;  // without brackets

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/text_scan.h"
 #include "platform/posix/key_file_format.h"
 #include "platform/posix/key_file_io.h"
 #include "platform/posix/settings_folder.h"
@@ -108,9 +109,10 @@ std::optional<std::filesystem::path> KeyFilePath(std::string_view subkey) {
     }
     const std::filesystem::path folder = SettingsDirectory();
     const std::string_view program = subkey.substr(second + 1);
-    if (!key_file::EqualIgnoringAsciiCase(subkey.substr(0, first), "Software") ||
-        !key_file::EqualIgnoringAsciiCase(subkey.substr(first + 1, second - first - 1),
-                                          folder.filename().string()) ||
+    // Names of keys compare without regard to ASCII case, as the registry does.
+    if (!EqualIgnoringAsciiCase(subkey.substr(0, first), "Software") ||
+        !EqualIgnoringAsciiCase(subkey.substr(first + 1, second - first - 1),
+                                folder.filename().string()) ||
         !IsProgramName(program)) {
         return std::nullopt;
     }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/text_scan.h"
 #include "platform/dialog.h"  // with <commctrl.h>
 #include "platform/win32/system_function.h"
 #include "platform/win32/win32_backend.h"
@@ -123,7 +124,7 @@ class Win32DialogControls final : public DialogControls {
     static bool IsClass(HWND item, const char* name) {
         char found[32] = {};
         ::GetClassNameA(item, found, sizeof found);
-        return ::lstrcmpiA(found, name) == 0;
+        return EqualIgnoringAsciiCase(found, name);
     }
     static bool IsComboBox(HWND item) { return IsClass(item, "ComboBox"); }
 

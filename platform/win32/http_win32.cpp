@@ -19,6 +19,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/text_scan.h"
 #include "platform/common/http_shared.h"
 #include "platform/http.h"
 #include "platform/win_types.h"
@@ -46,10 +47,8 @@ std::string Describe(const char* call, DWORD error) {
     const DWORD length = FormatMessageA(
         FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         GetModuleHandleA("wininet.dll"), error, 0, text, sizeof text, nullptr);
-    std::string_view described(text, length);
-    while (!described.empty() && (described.back() == '\r' || described.back() == '\n')) {
-        described.remove_suffix(1);
-    }
+    // The system's text ends in a line end.
+    const std::string_view described = TrimBlanks(std::string_view(text, length));
     if (!described.empty()) {
         message += " (";
         message += described;

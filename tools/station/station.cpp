@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -31,6 +30,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "core/text_scan.h"
 
 namespace {
 
@@ -639,10 +640,7 @@ std::string HeaderValue(const std::vector<std::string>& lines, std::string_view 
         if (colon != name.size()) {
             continue;
         }
-        if (std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) ==
-                       std::tolower(static_cast<unsigned char>(b));
-            })) {
+        if (zephra::EqualIgnoringAsciiCase(std::string_view(line).substr(0, colon), name)) {
             std::string value = line.substr(colon + 1);
             value.erase(0, value.find_first_not_of(" \t"));
             return value;

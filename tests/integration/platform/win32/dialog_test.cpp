@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text_scan.h"
 #include "platform/dialog.h"
 #include "platform/win32/win32_backend.h"
 #include "resources/resource_ids.h"
@@ -389,14 +390,15 @@ void CALLBACK LookAtBoxAndPressOk(HWND, UINT, UINT_PTR, DWORD) {
             if (!::IsWindowVisible(child)) {
                 return TRUE;
             }
-            if (::lstrcmpiA(klass, "Button") == 0) {
+            if (EqualIgnoringAsciiCase(klass, "Button")) {
                 theLook->buttons.push_back(::GetDlgCtrlID(child));
-            } else if (::lstrcmpiA(klass, "Static") == 0 && (style & SS_TYPEMASK) == SS_ICON) {
+            } else if (EqualIgnoringAsciiCase(klass, "Static") &&
+                       (style & SS_TYPEMASK) == SS_ICON) {
                 // The box keeps an empty icon control when there is no icon.
                 if (::SendMessageA(child, STM_GETICON, 0, 0) != 0) {
                     ++theLook->icons;
                 }
-            } else if (::lstrcmpiA(klass, "Static") == 0) {
+            } else if (EqualIgnoringAsciiCase(klass, "Static")) {
                 char text[128] = {};
                 ::GetWindowTextA(child, text, sizeof text);
                 theLook->text += text;
