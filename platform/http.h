@@ -1,8 +1,8 @@
 // The HTTP client of the platform layer: a session, a connection to one server, and one request
 // at a time on it. Every failure of this layer is raised as CInternetException.
 //
-// Each backend defines the Impl of the three classes (our own client over sockets on Linux,
-// WinINet on Windows).
+// The three classes are shells, written once (platform/common/http_shells.cpp), around the Impl
+// each backend derives (our own client over sockets on Linux, WinINet on Windows).
 // Threads: a connection serves one request at a time, and a request is used by one thread. Close()
 // of the session or of a connection may be called from any other thread while a request runs on
 // it: the running exchange then ends promptly with CInternetException(kErrorOperationCancelled).

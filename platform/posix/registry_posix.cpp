@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/text_scan.h"
+#include "platform/common/registry_arguments.h"
 #include "platform/posix/key_file_format.h"
 #include "platform/posix/key_file_io.h"
 #include "platform/posix/settings_folder.h"
@@ -122,12 +123,8 @@ std::optional<std::filesystem::path> KeyFilePath(std::string_view subkey) {
 }  // namespace
 
 RegStatus OpenRegistryKey(RegRoot root, const char* subkey, std::uint32_t access, RegKey* key) {
-    if (key == nullptr) {
-        return kErrorInvalidParameter;
-    }
-    *key = nullptr;
-    if (root != RegRoot::CurrentUser || subkey == nullptr) {
-        return kErrorInvalidParameter;
+    if (const RegStatus refused = CheckOpenArguments(root, subkey, key); refused != kErrorSuccess) {
+        return refused;
     }
     const std::optional<std::filesystem::path> file = KeyFilePath(subkey);
     if (!file) {
