@@ -10,7 +10,7 @@ namespace zephra {
 
 // Two minutes from the end of one poll to the start of the next. A constant, not a setting;
 // only the end-to-end test applets are built with a shorter one.
-inline constexpr std::uint32_t PollInterval = 120000;
+inline constexpr std::uint32_t kPollInterval = 120000;
 
 // Texts of a reading live in 20-byte buffers: at most 19 characters and the zero.
 inline constexpr std::size_t kReadingTextSize = 20;

@@ -53,7 +53,7 @@ class PollCycle {
   public:
     PollCycle(MonitorRecords& records, platform::CInternetSession& session,
               platform::TimerOwner& timers, AlertOutputs& alerts, std::string scratchFile,
-              std::string host, std::uint16_t port, std::uint32_t pollIntervalMs = PollInterval);
+              std::string host, std::uint16_t port, std::uint32_t pollIntervalMs = kPollInterval);
     ~PollCycle();
     PollCycle(const PollCycle&) = delete;
     PollCycle& operator=(const PollCycle&) = delete;

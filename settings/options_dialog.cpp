@@ -21,6 +21,9 @@ UnsavedSettings& TheUnsavedSettings() {
     return unsaved;
 }
 
+// The limits reach up to the last speed that has an icon of its own.
+static_assert(kHighestNumberedSpeed == res::kHighestNumberedSpeed);
+
 BEGIN_MESSAGE_MAP(COptionsDialog, platform::CDialog)
 ON_BN_CLICKED(res::kIdcBrowse, OnBrowse)
 ON_BN_CLICKED(res::kIdcListen, OnListen)
@@ -58,9 +61,11 @@ BOOL COptionsDialog::OnInitDialog() {
     // Low word the upper end, high word the lower.
     SendDlgItemMessage(res::kIdcOldDataLimitSpin, UDM_SETRANGE, 0,
                        MAKELPARAM(kMaxOldDataMinutes, kMinOldDataMinutes));
-    SendDlgItemMessage(res::kIdcSoundLimitSpin, UDM_SETRANGE, 0, MAKELPARAM(40, 0));
+    SendDlgItemMessage(res::kIdcSoundLimitSpin, UDM_SETRANGE, 0,
+                       MAKELPARAM(kHighestNumberedSpeed, 0));
     SendDlgItemMessage(res::kIdcSoundLimit, EM_LIMITTEXT, 2, 0);
-    SendDlgItemMessage(res::kIdcFlashLimitSpin, UDM_SETRANGE, 0, MAKELPARAM(40, 0));
+    SendDlgItemMessage(res::kIdcFlashLimitSpin, UDM_SETRANGE, 0,
+                       MAKELPARAM(kHighestNumberedSpeed, 0));
     SendDlgItemMessage(res::kIdcFlashLimit, EM_LIMITTEXT, 2, 0);
     // The store keeps texts of at most this many characters; longer ones cannot be typed.
     SendDlgItemMessage(res::kIdcSoundFile, EM_LIMITTEXT, kMaxSettingText, 0);
