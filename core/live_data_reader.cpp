@@ -33,8 +33,8 @@ struct LiveTarget {
     std::int32_t* integer;
 };
 
-// One pair of matching quotation marks around a value is not part of it, as profile files
-// have always allowed.
+// One pair of matching quotation marks around a value is not part of it: the reader keeps the
+// rules of Windows' profile-file reader (GetPrivateProfileStringA), which takes them off.
 std::string_view WithoutQuotes(std::string_view value) {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {

@@ -45,7 +45,8 @@ struct MonitorSettings {
 inline constexpr std::size_t kMaxSettingText = 259;
 
 // The defaults that the application object assigns before loading the stored settings.
-// TypeOfSound is left as it is, as the application object has always done.
+// TypeOfSound is left as it is: a record starts with 0 there (the built-in sound), which is the
+// default already.
 void AssignDefaultSettings(MonitorSettings& settings);
 
 // The two records and the one lock that serialises every access to them. An ordinary lock: no

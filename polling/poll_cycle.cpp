@@ -117,6 +117,11 @@ void PollCycle::Exchange() {
         m_httpConnection->OpenRequest(platform::kHttpVerbGet, kLiveDataPath, kPollRequestFlags);
     m_currentRequest->AddRequestHeaders(kPollHeaders, platform::kHttpAddReqFlagAddIfNew);
     m_currentRequest->SendRequest();
+    // Half a second between sending and reading the status: the body is read once, with no
+    // second read, and an HTTP layer whose read returns what has arrived so far would cut a body
+    // still on its way. Ours hold the whole answer when SendRequest returns, so here the wait
+    // only keeps each poll at least this long (polls start at least kPollInterval plus this
+    // apart). Shut-down cuts it short.
     if (!WaitUnlessStopping(kWaitBeforeStatus)) {
         return;
     }
