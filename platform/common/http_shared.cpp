@@ -10,7 +10,7 @@
 namespace zephra::platform {
 
 CInternetException::CInternetException(std::uint32_t error, std::string message)
-    : m_dwError(error), m_message(std::move(message)) {}
+    : m_dwError(error), message_(std::move(message)) {}
 
 namespace http_shared {
 

@@ -10,55 +10,55 @@ void ThrowClosed() {
 
 // ---- request -----------------------------------------------------------------------------
 
-CHttpFile::CHttpFile(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+CHttpFile::CHttpFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 CHttpFile::~CHttpFile() {
     Close();
 }
 
 bool CHttpFile::AddRequestHeaders(std::string_view block, std::uint32_t flags) {
-    if (m_impl->closed) {
+    if (impl_->closed) {
         ThrowClosed();
     }
-    return m_impl->AddRequestHeaders(block, flags);
+    return impl_->AddRequestHeaders(block, flags);
 }
 
 void CHttpFile::SendRequest() {
-    if (m_impl->closed) {
+    if (impl_->closed) {
         ThrowClosed();
     }
-    m_impl->Send();
+    impl_->Send();
 }
 
 bool CHttpFile::QueryInfoStatusCode(std::uint32_t& status) const {
-    return !m_impl->closed && m_impl->answer.Status(status);
+    return !impl_->closed && impl_->answer.Status(status);
 }
 
 std::size_t CHttpFile::Read(void* buffer, std::size_t maxBytes) {
-    if (m_impl->closed) {
+    if (impl_->closed) {
         ThrowClosed();
     }
-    return m_impl->answer.Read(buffer, maxBytes);
+    return impl_->answer.Read(buffer, maxBytes);
 }
 
 std::string_view CHttpFile::ReadHeld(std::size_t maxBytes) {
-    if (m_impl->closed) {
+    if (impl_->closed) {
         ThrowClosed();
     }
-    return m_impl->answer.ReadHeld(maxBytes);
+    return impl_->answer.ReadHeld(maxBytes);
 }
 
 void CHttpFile::Close() {
-    if (m_impl) {
-        m_impl->closed = true;
-        m_impl->Release();
-        m_impl->answer.Forget();
+    if (impl_) {
+        impl_->closed = true;
+        impl_->Release();
+        impl_->answer.Forget();
     }
 }
 
 // ---- connection --------------------------------------------------------------------------
 
-CHttpConnection::CHttpConnection(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+CHttpConnection::CHttpConnection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 CHttpConnection::~CHttpConnection() {
     Close();
@@ -66,12 +66,12 @@ CHttpConnection::~CHttpConnection() {
 
 std::unique_ptr<CHttpFile> CHttpConnection::OpenRequest(int verb, const std::string& objectPath,
                                                         std::uint32_t flags) {
-    return m_impl->OpenRequest(verb, objectPath, flags);
+    return impl_->OpenRequest(verb, objectPath, flags);
 }
 
 void CHttpConnection::Close() {
-    if (m_impl) {
-        m_impl->Close();
+    if (impl_) {
+        impl_->Close();
     }
 }
 
@@ -83,12 +83,12 @@ CInternetSession::~CInternetSession() {
 
 std::unique_ptr<CHttpConnection> CInternetSession::GetHttpConnection(const std::string& host,
                                                                      std::uint16_t port) {
-    return m_impl->GetHttpConnection(host, port);
+    return impl_->GetHttpConnection(host, port);
 }
 
 void CInternetSession::Close() {
-    if (m_impl) {
-        m_impl->Close();
+    if (impl_) {
+        impl_->Close();
     }
 }
 

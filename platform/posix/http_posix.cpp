@@ -375,7 +375,7 @@ CInternetSession::CInternetSession(const std::string& agent, std::uint32_t /*con
     if (!impl->session->direct) {
         http_proxy::CheckEnvironment();  // a bad setting is said at start, not at the first poll
     }
-    m_impl = std::move(impl);
+    impl_ = std::move(impl);
 }
 
 }  // namespace zephra::platform

@@ -448,7 +448,7 @@ CInternetSession::CInternetSession(const std::string& agent, std::uint32_t conte
     }
     auto impl = std::make_unique<Session>();
     impl->session = std::move(shared);
-    m_impl = std::move(impl);
+    impl_ = std::move(impl);
 }
 
 }  // namespace zephra::platform
