@@ -68,15 +68,15 @@ std::string Describe(const char* call, DWORD error) {
 class Handle {
   public:
     Handle(HINTERNET value, std::shared_ptr<Handle> parent)
-        : m_value(value), m_parent(std::move(parent)) {}
-    ~Handle() { InternetCloseHandle(m_value); }
+        : value_(value), parent_(std::move(parent)) {}
+    ~Handle() { InternetCloseHandle(value_); }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
-    HINTERNET Get() const { return m_value; }
+    HINTERNET Get() const { return value_; }
 
   private:
-    HINTERNET m_value;
-    std::shared_ptr<Handle> m_parent;
+    HINTERNET value_;
+    std::shared_ptr<Handle> parent_;
 };
 
 // One exchange, shared by the caller of SendRequest and the helper thread that makes its calls.
