@@ -111,13 +111,16 @@ class Win32DialogControls final : public DialogControls {
     void End(int result) override { ::EndDialog(hwnd_, result); }
 
   private:
-    struct QuietScope {
+    class QuietScope {
+      public:
         explicit QuietScope(Win32DialogControls& controls) : controls_(controls) {
             ++controls_.quiet_;
         }
         ~QuietScope() { --controls_.quiet_; }
         QuietScope(const QuietScope&) = delete;
         QuietScope& operator=(const QuietScope&) = delete;
+
+      private:
         Win32DialogControls& controls_;
     };
 
