@@ -41,7 +41,7 @@ void EvaluateAlerts(MonitorRecords& records, AlertOutputs& outputs) {
             outputs.PlayAlertSound(settings.SoundFileToPlay, kWaveFileFlags);
         }
     }
-    if (state.speed > 40) {
+    if (state.speed > kHighestNumberedSpeed) {
         state.speed = kSpeedCap;
     }
     // Every poll ends with the speed icon, whatever phase a running flash is in.

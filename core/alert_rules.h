@@ -11,7 +11,10 @@ namespace zephra {
 
 inline constexpr unsigned kFlashTimerId = 2;
 inline constexpr unsigned kFlashPeriodMs = 1000;
-inline constexpr std::int32_t kSpeedCap = 41;  // every speed above 40 is stored as this
+// The highest speed shown as its number, and the top of the flash and sound limits; every speed
+// above it is stored as kSpeedCap.
+inline constexpr std::int32_t kHighestNumberedSpeed = 40;
+inline constexpr std::int32_t kSpeedCap = kHighestNumberedSpeed + 1;
 
 // The platform's sound flags, as the sound output receives them.
 inline constexpr std::uint32_t kSoundAsync = 0x0001;

@@ -29,15 +29,6 @@ SplitText SplitAtFirst(std::string_view text, char separator) {
     return {text.substr(0, at), text.substr(at + 1)};
 }
 
-// The atoi rule: leading blanks, an optional sign, decimal digits. Saturates instead of
-// overflowing, so a huge digit string becomes a value the range checks below reject.
-std::int64_t AtoiRule(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    return LeadingDecimal(text);
-}
-
 bool FitsInt(std::int64_t value) {
     return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
 }
@@ -225,11 +216,13 @@ std::int64_t ReadingTimeOf(std::string_view date, std::string_view time) {
     const std::string yearText = "20" + std::string(dayAndYear.after);
     const SplitText hourAndMinute = SplitAtFirst(time, ':');
 
-    const std::int64_t year = AtoiRule(yearText);
-    const std::int64_t month = AtoiRule(monthAndRest.before);
-    const std::int64_t day = AtoiRule(dayAndYear.before);
-    const std::int64_t hour = AtoiRule(hourAndMinute.before);
-    const std::int64_t minute = AtoiRule(hourAndMinute.after);
+    // Each field as atoi reads it; a huge digit string saturates to a value the range checks
+    // below reject.
+    const std::int64_t year = AtoiValue(yearText);
+    const std::int64_t month = AtoiValue(monthAndRest.before);
+    const std::int64_t day = AtoiValue(dayAndYear.before);
+    const std::int64_t hour = AtoiValue(hourAndMinute.before);
+    const std::int64_t minute = AtoiValue(hourAndMinute.after);
 
     // Each field of struct tm is an int; a value that does not fit could never be a time on
     // the 32-bit clock anyway.

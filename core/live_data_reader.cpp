@@ -33,18 +33,8 @@ struct LiveTarget {
     std::int32_t* integer;
 };
 
-constexpr char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return LowerAscii(x) == LowerAscii(y);
-           });
-}
-
-// One pair of matching quotation marks around a value is not part of it, as profile files
-// have always allowed.
+// One pair of matching quotation marks around a value is not part of it: the reader keeps the
+// rules of Windows' profile-file reader (GetPrivateProfileStringA), which takes them off.
 std::string_view WithoutQuotes(std::string_view value) {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
@@ -70,8 +60,8 @@ void TakeKeyLine(std::string_view section, std::string_view line, FoundValues& f
     const std::string_view name = TrimBlanks(line.substr(0, equals));
     const std::string_view value = TrimBlanks(line.substr(equals + 1));
     for (std::size_t i = 0; i < kLiveKeys.size(); ++i) {
-        if (!found[i] && SameNameIgnoringCase(kLiveKeys[i].section, section) &&
-            SameNameIgnoringCase(kLiveKeys[i].key, name)) {
+        if (!found[i] && EqualIgnoringAsciiCase(kLiveKeys[i].section, section) &&
+            EqualIgnoringAsciiCase(kLiveKeys[i].key, name)) {
             found[i] = value;
         }
     }

@@ -10,7 +10,7 @@ namespace zephra {
 
 // Two minutes from the end of one poll to the start of the next. A constant, not a setting;
 // only the end-to-end test applets are built with a shorter one.
-inline constexpr std::uint32_t PollInterval = 120000;
+inline constexpr std::uint32_t kPollInterval = 120000;
 
 // Texts of a reading live in 20-byte buffers: at most 19 characters and the zero.
 inline constexpr std::size_t kReadingTextSize = 20;
@@ -45,7 +45,8 @@ struct MonitorSettings {
 inline constexpr std::size_t kMaxSettingText = 259;
 
 // The defaults that the application object assigns before loading the stored settings.
-// TypeOfSound is left as it is, as the application object has always done.
+// TypeOfSound is left as it is: a record starts with 0 there (the built-in sound), which is the
+// default already.
 void AssignDefaultSettings(MonitorSettings& settings);
 
 // The two records and the one lock that serialises every access to them. An ordinary lock: no

@@ -15,7 +15,7 @@ namespace {
 class StatusTextBuilder {
   public:
     StatusTextBuilder& operator<<(std::string_view piece) {
-        m_text.Append(piece);
+        text_.Append(piece);
         return *this;
     }
 
@@ -29,20 +29,20 @@ class StatusTextBuilder {
         return *this << ReadingTextView(buffer);
     }
 
-    StatusText Take() const { return m_text; }
+    StatusText Take() const { return text_; }
 
   private:
-    StatusText m_text;
+    StatusText text_;
 };
 
 }  // namespace
 
 void StatusText::Append(std::string_view piece) {
-    const std::size_t room = kMaxStatusText - m_size;
+    const std::size_t room = kMaxStatusText - size_;
     const std::string_view kept = piece.substr(0, room);
-    std::copy_n(kept.data(), kept.size(), m_chars + m_size);
-    m_size += kept.size();
-    m_chars[m_size] = '\0';
+    std::copy_n(kept.data(), kept.size(), chars_ + size_);
+    size_ += kept.size();
+    chars_[size_] = '\0';
 }
 
 int IconForSpeed(std::int32_t speed) {

@@ -24,17 +24,17 @@ class StatusText {
     // Appends what still fits and silently drops the rest.
     void Append(std::string_view piece);
 
-    std::string_view View() const { return {m_chars, m_size}; }
-    const char* CStr() const { return m_chars; }
-    std::size_t Size() const { return m_size; }
+    std::string_view View() const { return {chars_, size_}; }
+    const char* CStr() const { return chars_; }
+    std::size_t Size() const { return size_; }
     operator std::string() const { return std::string(View()); }
     friend bool operator==(const StatusText& text, std::string_view other) {
         return text.View() == other;
     }
 
   private:
-    char m_chars[kMaxStatusText + 1] = {};
-    std::size_t m_size = 0;
+    char chars_[kMaxStatusText + 1] = {};
+    std::size_t size_ = 0;
 };
 
 int IconForSpeed(std::int32_t speed);

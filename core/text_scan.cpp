@@ -10,11 +10,11 @@ std::string_view ReadingTextView(const char (&buffer)[kReadingTextSize]) {
     return std::string_view(buffer, static_cast<std::size_t>(end - buffer));
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
+std::string_view TrimBlanks(std::string_view text, bool (*isBlank)(char)) {
+    while (!text.empty() && isBlank(text.front())) {
         text.remove_prefix(1);
     }
-    while (!text.empty() && IsBlank(text.back())) {
+    while (!text.empty() && isBlank(text.back())) {
         text.remove_suffix(1);
     }
     return text;
@@ -30,7 +30,7 @@ std::int64_t LeadingDecimal(std::string_view text) {
     constexpr std::uint64_t kLimit = std::uint64_t{1} << 63;
     std::uint64_t magnitude = 0;
     for (const char c : text) {
-        if (c < '0' || c > '9') {
+        if (!IsAsciiDigit(c)) {
             break;
         }
         const auto digit = static_cast<std::uint64_t>(c - '0');
@@ -42,6 +42,13 @@ std::int64_t LeadingDecimal(std::string_view text) {
     }
     return magnitude >= kLimit ? std::numeric_limits<std::int64_t>::max()
                                : static_cast<std::int64_t>(magnitude);
+}
+
+std::int64_t AtoiValue(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    return LeadingDecimal(text);
 }
 
 }  // namespace zephra

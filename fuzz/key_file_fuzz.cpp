@@ -17,6 +17,7 @@ namespace zephra::platform::key_file {
 namespace {
 
 using fuzz::Check;
+using fuzz::UppercaseAscii;
 
 bool SameValues(const KeyValues& a, const KeyValues& b) {
     if (a.size() != b.size()) {
@@ -33,15 +34,6 @@ bool SameValues(const KeyValues& a, const KeyValues& b) {
     return true;
 }
 
-std::string Uppercase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
-
 // What a key holds: valid names, none twice in any case, numbers or texts without a zero byte.
 void CheckHoldable(const KeyValues& values) {
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -49,7 +41,7 @@ void CheckHoldable(const KeyValues& values) {
         Check(IsValidValueName(value.name), "every name read is a valid value name");
         Check(value.type == kRegDword || value.type == kRegSz, "every value is a number or a text");
         Check(value.text.find('\0') == std::string::npos, "a text holds no zero byte");
-        Check(FindValue(values, Uppercase(value.name)) == &value,
+        Check(FindValue(values, UppercaseAscii(value.name)) == &value,
               "each name is found, in any case, as its own value");
     }
 }
@@ -182,7 +174,7 @@ void FormatThenParse(FuzzedDataProvider& input) {
         lineStarts[input.ConsumeIntegralInRange<std::size_t>(0, lineStarts.size() - 1)];
     if (!values.empty() && input.ConsumeBool()) {
         // The second of a name given twice, spelt in another case: the first one counts.
-        damagedLine = Uppercase(values.front().name) + " = 0";
+        damagedLine = UppercaseAscii(values.front().name) + " = 0";
         insertAt = file.size();
     }
     const std::string damaged =

@@ -20,6 +20,7 @@ namespace zephra {
 namespace {
 
 using fuzz::Check;
+using fuzz::UppercaseAscii;
 
 std::string_view TextOf(const char (&buffer)[kReadingTextSize]) {
     Check(std::memchr(buffer, '\0', kReadingTextSize) != nullptr,
@@ -83,16 +84,6 @@ std::string Replaced(std::string_view text, std::string_view from, std::string_v
             at += from.size();
         } else {
             out += text[at++];
-        }
-    }
-    return out;
-}
-
-std::string UppercaseAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
         }
     }
     return out;

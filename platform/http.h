@@ -1,8 +1,8 @@
 // The HTTP client of the platform layer: a session, a connection to one server, and one request
 // at a time on it. Every failure of this layer is raised as CInternetException.
 //
-// Each backend defines the Impl of the three classes (our own client over sockets on Linux,
-// WinINet on Windows).
+// The three classes are shells, written once (platform/common/http_shells.cpp), around the Impl
+// each backend derives (our own client over sockets on Linux, WinINet on Windows).
 // Threads: a connection serves one request at a time, and a request is used by one thread. Close()
 // of the session or of a connection may be called from any other thread while a request runs on
 // it: the running exchange then ends promptly with CInternetException(kErrorOperationCancelled).
@@ -53,12 +53,12 @@ inline constexpr std::uint32_t kErrorInvalidServerResponse = 12152;
 class CInternetException : public std::exception {
   public:
     CInternetException(std::uint32_t error, std::string message);
-    const char* what() const noexcept override { return m_message.c_str(); }
+    const char* what() const noexcept override { return message_.c_str(); }
 
     std::uint32_t m_dwError;
 
   private:
-    std::string m_message;
+    std::string message_;
 };
 
 // Deadlines of one exchange; when one passes, SendRequest raises kErrorTimeout. The defaults
@@ -98,7 +98,7 @@ class CHttpFile {
     void Close();
 
   private:
-    std::unique_ptr<Impl> m_impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 class CHttpConnection {
@@ -117,7 +117,7 @@ class CHttpConnection {
     void Close();
 
   private:
-    std::unique_ptr<Impl> m_impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 class CInternetSession {
@@ -137,7 +137,7 @@ class CInternetSession {
     void Close();
 
   private:
-    std::unique_ptr<Impl> m_impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace zephra::platform

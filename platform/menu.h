@@ -6,14 +6,6 @@
 
 #include "platform/win_types.h"
 
-#ifndef _WIN32
-inline constexpr UINT MF_STRING = 0x0000;
-inline constexpr UINT MF_BYPOSITION = 0x0400;
-inline constexpr UINT MF_SEPARATOR = 0x0800;
-inline constexpr UINT TPM_LEFTALIGN = 0x0000;
-inline constexpr UINT TPM_RIGHTBUTTON = 0x0002;
-#endif
-
 namespace zephra::platform {
 
 class CWnd;

@@ -6,13 +6,6 @@
 
 #include "platform/win_types.h"
 
-#ifndef _WIN32
-inline constexpr DWORD SND_ASYNC = 0x00000001;
-inline constexpr DWORD SND_NODEFAULT = 0x00000002;
-inline constexpr DWORD SND_FILENAME = 0x00020000;
-inline constexpr DWORD SND_RESOURCE = 0x00040004;
-#endif
-
 namespace zephra::platform {
 
 // SND_RESOURCE: one of the program's built-in sounds, by name without regard to case;

@@ -5,15 +5,6 @@
 
 #include "platform/win_types.h"
 
-#ifndef _WIN32
-inline constexpr DWORD NIM_ADD = 0;
-inline constexpr DWORD NIM_MODIFY = 1;
-inline constexpr DWORD NIM_DELETE = 2;
-inline constexpr UINT NIF_MESSAGE = 0x1;
-inline constexpr UINT NIF_ICON = 0x2;
-inline constexpr UINT NIF_TIP = 0x4;
-#endif
-
 namespace zephra::platform {
 
 class CWnd;

@@ -1,4 +1,4 @@
-// The handful of Windows types and message numbers that the class-library layer speaks.
+// The handful of Windows types, message numbers and flags that the class-library layer speaks.
 // On Windows they come from the system header; elsewhere we define the same values.
 #pragma once
 
@@ -56,6 +56,27 @@ inline constexpr UINT BN_CLICKED = 0;
 
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+
+// Popup menus (platform/menu.h).
+inline constexpr UINT MF_STRING = 0x0000;
+inline constexpr UINT MF_BYPOSITION = 0x0400;
+inline constexpr UINT MF_SEPARATOR = 0x0800;
+inline constexpr UINT TPM_LEFTALIGN = 0x0000;
+inline constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+
+// The tray icon (platform/tray.h).
+inline constexpr DWORD NIM_ADD = 0;
+inline constexpr DWORD NIM_MODIFY = 1;
+inline constexpr DWORD NIM_DELETE = 2;
+inline constexpr UINT NIF_MESSAGE = 0x1;
+inline constexpr UINT NIF_ICON = 0x2;
+inline constexpr UINT NIF_TIP = 0x4;
+
+// Sounds (platform/sound.h).
+inline constexpr DWORD SND_ASYNC = 0x00000001;
+inline constexpr DWORD SND_NODEFAULT = 0x00000002;
+inline constexpr DWORD SND_FILENAME = 0x00020000;
+inline constexpr DWORD SND_RESOURCE = 0x00040004;
 
 struct POINT {
     long x;

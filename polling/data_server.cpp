@@ -1,15 +1,15 @@
 #include "polling/data_server.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "core/text_scan.h"
 
 namespace zephra {
 namespace {
 
 std::optional<std::uint16_t> ParsePort(std::string_view digits) {
     if (digits.empty() || digits.size() > 5 ||
-        !std::all_of(digits.begin(), digits.end(),
-                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
+        !std::all_of(digits.begin(), digits.end(), IsAsciiDigit)) {
         return std::nullopt;
     }
     unsigned value = 0;

@@ -22,53 +22,53 @@ static_assert(kMostBytesRead == platform::kMaxBodyBytes);
 PollCycle::PollCycle(MonitorRecords& records, platform::CInternetSession& session,
                      platform::TimerOwner& timers, AlertOutputs& alerts, std::string scratchFile,
                      std::string host, std::uint16_t port, std::uint32_t pollIntervalMs)
-    : m_records(records),
-      m_session(session),
-      m_timers(timers),
-      m_alerts(alerts),
-      m_scratchFile(std::move(scratchFile)),
-      m_host(std::move(host)),
-      m_port(port),
-      m_pollInterval(pollIntervalMs) {}
+    : records_(records),
+      session_(session),
+      timers_(timers),
+      alerts_(alerts),
+      scratchFile_(std::move(scratchFile)),
+      host_(std::move(host)),
+      port_(port),
+      pollInterval_(pollIntervalMs) {}
 
 PollCycle::~PollCycle() {
     StopWorkers();
 }
 
 bool PollCycle::OpenConnection() {
-    m_httpConnection.reset();
-    m_currentRequest.reset();
+    httpConnection_.reset();
+    currentRequest_.reset();
     try {
-        m_httpConnection = m_session.GetHttpConnection(m_host, m_port);
+        httpConnection_ = session_.GetHttpConnection(host_, port_);
     } catch (const platform::CInternetException&) {
-        m_httpConnection.reset();
+        httpConnection_.reset();
     }
-    return m_httpConnection != nullptr;
+    return httpConnection_ != nullptr;
 }
 
 void PollCycle::StartPoll() {
     int error = 0;
     {
-        std::lock_guard lock(m_mutex);
-        if (m_stopping) {
+        std::lock_guard lock(mutex_);
+        if (stopping_) {
             return;
         }
-        m_workers.remove_if([](Worker& worker) {
+        workers_.remove_if([](Worker& worker) {
             if (!worker.done) {
                 return false;
             }
             worker.thread.Join();
             return true;
         });
-        if (m_waiting > 0) {
+        if (waiting_ > 0) {
             return;  // merged into the poll that waits for its turn
         }
-        Worker& worker = m_workers.emplace_back();
+        Worker& worker = workers_.emplace_back();
         error = worker.thread.Start([this, &worker] { RunWorker(&worker); });
         if (error == 0) {
-            ++m_waiting;
+            ++waiting_;
         } else {
-            m_workers.pop_back();
+            workers_.pop_back();
         }
     }
     if (error != 0) {
@@ -77,19 +77,19 @@ void PollCycle::StartPoll() {
 }
 
 void PollCycle::RunWorker(Worker* self) {
-    std::unique_lock lock(m_mutex);
+    std::unique_lock lock(mutex_);
     // Two polls never run at once: the exchange, its body and the scratch file are one poll's.
-    m_changed.wait(lock, [this] { return !m_polling || m_stopping; });
-    --m_waiting;
-    if (!m_stopping) {
-        m_polling = true;
+    changed_.wait(lock, [this] { return !polling_ || stopping_; });
+    --waiting_;
+    if (!stopping_) {
+        polling_ = true;
         lock.unlock();
         PollOnce();
         lock.lock();
-        m_polling = false;
+        polling_ = false;
     }
     self->done = true;
-    m_changed.notify_all();
+    changed_.notify_all();
 }
 
 void PollCycle::PollOnce() {
@@ -97,78 +97,83 @@ void PollCycle::PollOnce() {
         Exchange();
     } catch (const platform::CInternetException&) {
         if (!Stopping()) {
-            RecordsLock lock(m_records.lock);
-            m_records.state.speed = -1;
+            RecordsLock lock(records_.lock);
+            records_.state.speed = -1;
         }
     }
-    m_currentRequest.reset();
+    currentRequest_.reset();
     if (Stopping()) {
         return;  // shut-down: the window and its timers are going
     }
-    EvaluateAlerts(m_records, m_alerts);
-    m_timers.SetTimer(kPollTimerId, m_pollInterval);
+    EvaluateAlerts(records_, alerts_);
+    timers_.SetTimer(kPollTimerId, pollInterval_);
 }
 
 void PollCycle::Exchange() {
-    if (!m_httpConnection) {
+    if (!httpConnection_) {
         throw platform::CInternetException(platform::kErrorIncorrectHandleState, "no connection");
     }
-    m_currentRequest =
-        m_httpConnection->OpenRequest(platform::kHttpVerbGet, kLiveDataPath, kPollRequestFlags);
-    m_currentRequest->AddRequestHeaders(kPollHeaders, platform::kHttpAddReqFlagAddIfNew);
-    m_currentRequest->SendRequest();
+    currentRequest_ =
+        httpConnection_->OpenRequest(platform::kHttpVerbGet, kLiveDataPath, kPollRequestFlags);
+    currentRequest_->AddRequestHeaders(kPollHeaders, platform::kHttpAddReqFlagAddIfNew);
+    currentRequest_->SendRequest();
+    // Half a second between sending and reading the status: the body is read once, with no
+    // second read, and an HTTP layer whose read returns what has arrived so far would cut a body
+    // still on its way. Ours hold the whole answer when SendRequest returns, so here the wait
+    // only keeps each poll at least this long (polls start at least kPollInterval plus this
+    // apart). Shut-down cuts it short.
     if (!WaitUnlessStopping(kWaitBeforeStatus)) {
         return;
     }
     std::uint32_t status = 0;
-    if (!m_currentRequest->QueryInfoStatusCode(status)) {
+    if (!currentRequest_->QueryInfoStatusCode(status)) {
         status = 0;
     }
     if (status == kStatusOk) {
         // Read in place: the body stays in the one buffer the answer was received into.
-        StoreBody(m_currentRequest->ReadHeld(kMostBytesRead));
+        StoreBody(currentRequest_->ReadHeld(kMostBytesRead));
     }
-    m_currentRequest->Close();
+    currentRequest_->Close();
 }
 
 void PollCycle::StoreBody(std::string_view body) {
     if (body.empty() || body.front() == '\0') {
-        RecordsLock lock(m_records.lock);
-        MoveReadingAside(m_records.state);
+        RecordsLock lock(records_.lock);
+        MoveReadingAside(records_.state);
         return;
     }
     // The copy on disk is for the user; the reading comes from the bytes this poll received, so
     // a failed write can never bring back an older poll's reading.
-    platform::ReplaceFileContents(m_scratchFile, body);
+    platform::ReplaceFileContents(scratchFile_, body);
     const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-    RecordsLock lock(m_records.lock);
-    ReadLiveDataText(body, m_records.state);
-    if (!IsReadingFresh(m_records.state, m_records.settings, now)) {
-        MoveReadingAside(m_records.state);
+    RecordsLock lock(records_.lock);
+    ReadLiveDataText(body, records_.state);
+    if (!IsReadingFresh(records_.state, records_.settings, now)) {
+        MoveReadingAside(records_.state);
     }
 }
 
 bool PollCycle::WaitUnlessStopping(std::chrono::milliseconds time) {
-    std::unique_lock lock(m_mutex);
-    return !m_changed.wait_for(lock, time, [this] { return m_stopping; });
+    std::unique_lock lock(mutex_);
+    return !changed_.wait_for(lock, time, [this] { return stopping_; });
 }
 
 bool PollCycle::Stopping() {
-    std::lock_guard lock(m_mutex);
-    return m_stopping;
+    std::lock_guard lock(mutex_);
+    return stopping_;
 }
 
 void PollCycle::StopWorkers() {
     std::list<Worker> workers;
     {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-        workers = std::move(m_workers);
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        workers = std::move(workers_);
     }
-    m_changed.notify_all();
-    // Ends a running exchange; the workers then see m_stopping and give up.
-    if (m_httpConnection) {
-        m_httpConnection->Close();
+    changed_.notify_all();
+    // Ends a running exchange; the workers then see stopping_ and give up.
+    if (httpConnection_) {
+        httpConnection_->Close();
     }
     for (Worker& worker : workers) {
         worker.thread.Join();
@@ -177,9 +182,9 @@ void PollCycle::StopWorkers() {
 
 void PollCycle::CloseConnection() {
     StopWorkers();
-    m_currentRequest.reset();
-    m_httpConnection.reset();
-    m_session.Close();
+    currentRequest_.reset();
+    httpConnection_.reset();
+    session_.Close();
 }
 
 }  // namespace zephra

@@ -53,7 +53,7 @@ class PollCycle {
   public:
     PollCycle(MonitorRecords& records, platform::CInternetSession& session,
               platform::TimerOwner& timers, AlertOutputs& alerts, std::string scratchFile,
-              std::string host, std::uint16_t port, std::uint32_t pollIntervalMs = PollInterval);
+              std::string host, std::uint16_t port, std::uint32_t pollIntervalMs = kPollInterval);
     ~PollCycle();
     PollCycle(const PollCycle&) = delete;
     PollCycle& operator=(const PollCycle&) = delete;
@@ -66,7 +66,7 @@ class PollCycle {
   private:
     struct Worker {
         platform::WorkerThread thread;
-        bool done = false;  // guarded by m_mutex
+        bool done = false;  // guarded by mutex_
     };
 
     void RunWorker(Worker* self);
@@ -78,25 +78,25 @@ class PollCycle {
     bool Stopping();
     void StopWorkers();
 
-    MonitorRecords& m_records;
-    platform::CInternetSession& m_session;
-    platform::TimerOwner& m_timers;
-    AlertOutputs& m_alerts;
-    const std::string m_scratchFile;
-    const std::string m_host;
-    const std::uint16_t m_port;
-    const std::uint32_t m_pollInterval;
+    MonitorRecords& records_;
+    platform::CInternetSession& session_;
+    platform::TimerOwner& timers_;
+    AlertOutputs& alerts_;
+    const std::string scratchFile_;
+    const std::string host_;
+    const std::uint16_t port_;
+    const std::uint32_t pollInterval_;
 
-    std::unique_ptr<platform::CHttpConnection> m_httpConnection;
+    std::unique_ptr<platform::CHttpConnection> httpConnection_;
     // Belongs to the one poll that runs; it holds the body the poll reads in place.
-    std::unique_ptr<platform::CHttpFile> m_currentRequest;
+    std::unique_ptr<platform::CHttpFile> currentRequest_;
 
-    std::mutex m_mutex;
-    std::condition_variable m_changed;  // a poll ended, or shut-down began
-    bool m_polling = false;
-    bool m_stopping = false;
-    int m_waiting = 0;  // polls started whose turn has not come yet
-    std::list<Worker> m_workers;
+    std::mutex mutex_;
+    std::condition_variable changed_;  // a poll ended, or shut-down began
+    bool polling_ = false;
+    bool stopping_ = false;
+    int waiting_ = 0;  // polls started whose turn has not come yet
+    std::list<Worker> workers_;
 };
 
 }  // namespace zephra

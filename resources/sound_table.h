@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/text_scan.h"
+
 namespace zephra::res {
 
 struct BuiltInSound {
@@ -34,26 +36,11 @@ inline constexpr std::array<BuiltInSound, 7> kBuiltInSounds = {{
 inline constexpr std::array<std::string_view, 7> kSoundListStoredOrder = {
     "Stomp", "Squishy", "JollyGood", "Alarm", "Blowing", "Blowing2", "WooWooWoo"};
 
-// Resource names are matched without regard to case, so "Alarm" finds "ALARM".
-constexpr bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The built-in sound of that name, or nullptr when there is none.
+// The built-in sound of that name, or nullptr when there is none. Resource names are matched
+// without regard to case, so "Alarm" finds "ALARM".
 constexpr const BuiltInSound* FindBuiltInSound(std::string_view name) {
     for (const BuiltInSound& sound : kBuiltInSounds) {
-        if (SameNameIgnoringCase(sound.resourceName, name)) {
+        if (EqualIgnoringAsciiCase(sound.resourceName, name)) {
             return &sound;
         }
     }

@@ -1,7 +1,6 @@
 #include "settings/options_dialog.h"
 
 #include <cstdio>
-#include <string_view>
 
 #include "core/text_scan.h"
 #include "platform/sound.h"
@@ -22,14 +21,8 @@ UnsavedSettings& TheUnsavedSettings() {
     return unsaved;
 }
 
-std::int64_t LeadingNumber(const std::string& text) {
-    // The blanks before it are the ones the core's scanners skip, the C locale's.
-    std::string_view rest(text);
-    while (!rest.empty() && IsBlank(rest.front())) {
-        rest.remove_prefix(1);
-    }
-    return LeadingDecimal(rest);
-}
+// The limits reach up to the last speed that has an icon of its own.
+static_assert(kHighestNumberedSpeed == res::kHighestNumberedSpeed);
 
 BEGIN_MESSAGE_MAP(COptionsDialog, platform::CDialog)
 ON_BN_CLICKED(res::kIdcBrowse, OnBrowse)
@@ -68,9 +61,11 @@ BOOL COptionsDialog::OnInitDialog() {
     // Low word the upper end, high word the lower.
     SendDlgItemMessage(res::kIdcOldDataLimitSpin, UDM_SETRANGE, 0,
                        MAKELPARAM(kMaxOldDataMinutes, kMinOldDataMinutes));
-    SendDlgItemMessage(res::kIdcSoundLimitSpin, UDM_SETRANGE, 0, MAKELPARAM(40, 0));
+    SendDlgItemMessage(res::kIdcSoundLimitSpin, UDM_SETRANGE, 0,
+                       MAKELPARAM(kHighestNumberedSpeed, 0));
     SendDlgItemMessage(res::kIdcSoundLimit, EM_LIMITTEXT, 2, 0);
-    SendDlgItemMessage(res::kIdcFlashLimitSpin, UDM_SETRANGE, 0, MAKELPARAM(40, 0));
+    SendDlgItemMessage(res::kIdcFlashLimitSpin, UDM_SETRANGE, 0,
+                       MAKELPARAM(kHighestNumberedSpeed, 0));
     SendDlgItemMessage(res::kIdcFlashLimit, EM_LIMITTEXT, 2, 0);
     // The store keeps texts of at most this many characters; longer ones cannot be typed.
     SendDlgItemMessage(res::kIdcSoundFile, EM_LIMITTEXT, kMaxSettingText, 0);
@@ -110,7 +105,7 @@ void COptionsDialog::OnOK() {
     if (!UpdateData(TRUE)) {
         return;
     }
-    const std::int64_t minutes = LeadingNumber(m_OldDataLimitText);
+    const std::int64_t minutes = AtoiValue(m_OldDataLimitText);
     if (minutes < kMinOldDataMinutes || minutes > kMaxOldDataMinutes) {
         char message[64];
         std::snprintf(message, sizeof message, "Please enter a number between %d and %d.",

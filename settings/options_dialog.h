@@ -31,11 +31,6 @@ UnsavedSettings& TheUnsavedSettings();
 inline constexpr int kMinOldDataMinutes = 1;
 inline constexpr int kMaxOldDataMinutes = 10000;
 
-// The leading whole number of a text as the C library's atoi reads it (blanks and a sign before
-// the digits, reading up to the first non-digit, 0 without digits), held to 64 bits instead of
-// overflowing.
-std::int64_t LeadingNumber(const std::string& text);
-
 class COptionsDialog : public platform::CDialog {
   public:
     // The settings live in records; the flash and the Listen button's sound go to outputs, the

@@ -3,64 +3,38 @@
 #include "platform/dialog.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <cstdlib>
 #include <limits>
+#include <string_view>
 
+#include "core/text_scan.h"
 #include "platform/common/dialog_runner.h"
 
 namespace zephra::platform {
 
 namespace {
 
-char Lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
 // The list's order: alphabetical without regard to case, as a sorted combo box keeps it.
 bool ListOrderBefore(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return Lower(x) < Lower(y); });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return LowerAscii(x) < LowerAscii(y);
+    });
 }
 
 bool BeginsWithIgnoringCase(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
+           EqualIgnoringAsciiCase(std::string_view(text).substr(0, prefix.size()), prefix);
 }
 
 // A whole number with optional blanks around it and an optional sign, inside int's range.
 bool ParseWholeNumber(const std::string& text, int& value) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsBlank(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && IsBlank(text[end - 1])) {
-        --end;
-    }
-    std::size_t digits = begin;
-    if (digits < end && (text[digits] == '+' || text[digits] == '-')) {
-        ++digits;
-    }
-    if (digits == end) {
+    const std::string_view number = TrimBlanks(text, IsSpaceOrTab);
+    const bool hasSign = !number.empty() && (number.front() == '+' || number.front() == '-');
+    const std::string_view digits = number.substr(hasSign ? 1 : 0);
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), IsAsciiDigit)) {
         return false;
     }
-    for (std::size_t i = digits; i < end; ++i) {
-        if (std::isdigit(static_cast<unsigned char>(text[i])) == 0) {
-            return false;
-        }
-    }
-    const std::string number = text.substr(begin, end - begin);
-    errno = 0;
-    const long parsed = std::strtol(number.c_str(), nullptr, 10);
-    if (errno == ERANGE || parsed < std::numeric_limits<int>::min() ||
-        parsed > std::numeric_limits<int>::max()) {
+    const std::int64_t parsed = LeadingDecimal(number);  // saturates, so the range check holds
+    if (parsed < std::numeric_limits<int>::min() || parsed > std::numeric_limits<int>::max()) {
         return false;
     }
     value = static_cast<int>(parsed);

@@ -4,25 +4,15 @@
 #include <cstring>
 #include <utility>
 
+#include "core/text_scan.h"
 #include "platform/http.h"
 
 namespace zephra::platform {
 
 CInternetException::CInternetException(std::uint32_t error, std::string message)
-    : m_dwError(error), m_message(std::move(message)) {}
+    : m_dwError(error), message_(std::move(message)) {}
 
 namespace http_shared {
-
-std::string_view Trim(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 bool ForEachHeaderLine(std::string_view block, const std::function<void(const HeaderLine&)>& take) {
     if (const auto end = block.find('\0'); end != std::string_view::npos) {
@@ -36,17 +26,18 @@ bool ForEachHeaderLine(std::string_view block, const std::function<void(const He
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        if (Trim(line).empty()) {
+        if (TrimBlanks(line, IsSpaceOrTab).empty()) {
             continue;
         }
         const std::size_t colon = line.find(':');
-        const std::string_view name =
-            colon == std::string_view::npos ? std::string_view{} : Trim(line.substr(0, colon));
+        const std::string_view name = colon == std::string_view::npos
+                                          ? std::string_view{}
+                                          : TrimBlanks(line.substr(0, colon), IsSpaceOrTab);
         if (name.empty()) {
             wellFormed = false;
             continue;
         }
-        take(HeaderLine{line, name, Trim(line.substr(colon + 1))});
+        take(HeaderLine{line, name, TrimBlanks(line.substr(colon + 1), IsSpaceOrTab)});
     }
     return wellFormed;
 }

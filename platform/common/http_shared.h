@@ -12,12 +12,9 @@ namespace zephra::platform::http_shared {
 
 struct HeaderLine {
     std::string_view line;   // as given, without its line end
-    std::string_view name;   // blanks around it removed
-    std::string_view value;  // blanks around it removed
+    std::string_view name;   // spaces and tabs around it removed
+    std::string_view value;  // spaces and tabs around it removed
 };
-
-// text without the blanks (spaces and tabs) at either end.
-std::string_view Trim(std::string_view text);
 
 // Calls take for each line of the block, which ends at its end or at a zero byte; lines end in
 // CR LF or LF, and blank lines are passed over. A line without a name is passed over too, and

@@ -92,18 +92,18 @@ std::shared_ptr<const addrinfo> Resolver::Resolve(const std::string& host, std::
         return Owned(found);
     }
     const std::string wanted = host + " " + service;
-    if (m_running && m_runningFor != wanted) {
+    if (running_ && runningFor_ != wanted) {
         // Another name's lookup still runs (the proxy setting changed): it ends first.
-        Wait(m_running->ready.Get(), POLLIN, wakeFd, deadline);
-        m_running.reset();
+        Wait(running_->ready.Get(), POLLIN, wakeFd, deadline);
+        running_.reset();
     }
-    if (!m_running) {
-        m_running = StartLookup(host, service);
-        m_runningFor = wanted;
+    if (!running_) {
+        running_ = StartLookup(host, service);
+        runningFor_ = wanted;
     }
     // Given up on, the lookup stays ours, for the next exchange to wait for.
-    Wait(m_running->ready.Get(), POLLIN, wakeFd, deadline);
-    const std::shared_ptr<Lookup> lookup = std::exchange(m_running, nullptr);
+    Wait(running_->ready.Get(), POLLIN, wakeFd, deadline);
+    const std::shared_ptr<Lookup> lookup = std::exchange(running_, nullptr);
     std::lock_guard lock(lookup->mutex);
     if (lookup->error != 0) {
         NotResolved(host, lookup->error);
@@ -114,19 +114,19 @@ std::shared_ptr<const addrinfo> Resolver::Resolve(const std::string& host, std::
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
     if (this != &other) {
         Reset();
-        m_fd = other.Release();
+        fd_ = other.Release();
     }
     return *this;
 }
 
 int Descriptor::Release() {
-    return std::exchange(m_fd, -1);
+    return std::exchange(fd_, -1);
 }
 
 void Descriptor::Reset() {
-    if (m_fd >= 0) {
-        close(m_fd);
-        m_fd = -1;
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
     }
 }
 

@@ -17,20 +17,20 @@ using Clock = std::chrono::steady_clock;
 class Descriptor {
   public:
     Descriptor() = default;
-    explicit Descriptor(int fd) : m_fd(fd) {}
+    explicit Descriptor(int fd) : fd_(fd) {}
     ~Descriptor() { Reset(); }
-    Descriptor(Descriptor&& other) noexcept : m_fd(other.Release()) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
     Descriptor& operator=(Descriptor&& other) noexcept;
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
 
-    int Get() const { return m_fd; }
-    bool Valid() const { return m_fd >= 0; }
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
     int Release();
     void Reset();
 
   private:
-    int m_fd = -1;
+    int fd_ = -1;
 };
 
 // Until the socket is ready for events. Raises kErrorOperationCancelled when wakeFd fires and
@@ -56,8 +56,8 @@ class Resolver {
                                             Clock::time_point deadline);
 
   private:
-    std::shared_ptr<Lookup> m_running;  // the lookup outstanding, if any
-    std::string m_runningFor;           // its host and port
+    std::shared_ptr<Lookup> running_;  // the lookup outstanding, if any
+    std::string runningFor_;           // its host and port
 };
 
 // A connected non-blocking TCP socket to host (a name, or a numeric IPv4 or IPv6 address) and

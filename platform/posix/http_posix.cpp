@@ -16,7 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/text_scan.h"
 #include "platform/common/http_shared.h"
+#include "platform/common/http_shells.h"
 #include "platform/http.h"
 #include "platform/posix/http_net.h"
 #include "platform/posix/http_proxy.h"
@@ -68,10 +70,6 @@ struct ConnectionShared {
         (void)!write(wake.Get(), &one, sizeof one);
     }
 };
-
-[[noreturn]] void ThrowClosed() {
-    throw CInternetException(kErrorIncorrectHandleState, "the HTTP object is closed");
-}
 
 [[noreturn]] void ThrowSocketError(std::uint32_t code, const char* what, int error) {
     throw CInternetException(code, std::string(what) + ": " + std::strerror(error));
@@ -140,21 +138,26 @@ Received ReceiveAnswer(ConnectionShared& connection, http_wire::AnswerReader& re
     }
 }
 
-}  // namespace
-
 // ---- request -----------------------------------------------------------------------------
 
-struct CHttpFile::Impl {
+struct Request final : CHttpFile::Impl {
     std::shared_ptr<ConnectionShared> connection;
     std::string path;  // from the root, with its leading slash
     std::uint32_t flags = 0;
     std::vector<std::pair<std::string, std::string>> headers;
-    bool closed = false;
-    http_shared::HeldAnswer answer;
+
+    bool AddRequestHeaders(std::string_view block, std::uint32_t addFlags) override {
+        return http_shared::ForEachHeaderLine(block, [&](const http_shared::HeaderLine& header) {
+            if ((addFlags & kHttpAddReqFlagAddIfNew) != 0 && HasHeader(header.name)) {
+                return;
+            }
+            headers.emplace_back(std::string(header.name), std::string(header.value));
+        });
+    }
 
     bool HasHeader(std::string_view name) const {
         return std::any_of(headers.begin(), headers.end(), [&](const auto& header) {
-            return http_wire::SameName(header.first, name);
+            return EqualIgnoringAsciiCase(header.first, name);
         });
     }
 
@@ -262,10 +265,7 @@ struct CHttpFile::Impl {
         }
     }
 
-    void Send() {
-        if (closed) {
-            ThrowClosed();
-        }
+    void Send() override {
         ConnectionShared& c = *connection;
         if (c.Cancelled()) {
             throw CInternetException(kErrorOperationCancelled, "the connection is closed");
@@ -286,75 +286,29 @@ struct CHttpFile::Impl {
     }
 };
 
-CHttpFile::CHttpFile(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
-
-CHttpFile::~CHttpFile() {
-    Close();
-}
-
-bool CHttpFile::AddRequestHeaders(std::string_view block, std::uint32_t flags) {
-    if (m_impl->closed) {
-        ThrowClosed();
-    }
-    return http_shared::ForEachHeaderLine(block, [&](const http_shared::HeaderLine& header) {
-        if ((flags & kHttpAddReqFlagAddIfNew) != 0 && m_impl->HasHeader(header.name)) {
-            return;
-        }
-        m_impl->headers.emplace_back(std::string(header.name), std::string(header.value));
-    });
-}
-
-void CHttpFile::SendRequest() {
-    m_impl->Send();
-}
-
-bool CHttpFile::QueryInfoStatusCode(std::uint32_t& status) const {
-    return !m_impl->closed && m_impl->answer.Status(status);
-}
-
-std::size_t CHttpFile::Read(void* buffer, std::size_t maxBytes) {
-    if (m_impl->closed) {
-        ThrowClosed();
-    }
-    return m_impl->answer.Read(buffer, maxBytes);
-}
-
-std::string_view CHttpFile::ReadHeld(std::size_t maxBytes) {
-    if (m_impl->closed) {
-        ThrowClosed();
-    }
-    return m_impl->answer.ReadHeld(maxBytes);
-}
-
-void CHttpFile::Close() {
-    if (m_impl) {
-        m_impl->closed = true;
-        m_impl->answer.Forget();
-    }
-}
-
 // ---- connection --------------------------------------------------------------------------
 
-struct CHttpConnection::Impl {
+struct Connection final : CHttpConnection::Impl {
     std::shared_ptr<ConnectionShared> shared;
+
+    std::unique_ptr<CHttpFile> OpenRequest(int verb, const std::string& objectPath,
+                                           std::uint32_t flags) override;
+    void Close() override {
+        if (!shared->closed.exchange(true)) {
+            shared->Wake();
+        }
+    }
 };
 
-CHttpConnection::CHttpConnection(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
-
-CHttpConnection::~CHttpConnection() {
-    Close();
-}
-
-std::unique_ptr<CHttpFile> CHttpConnection::OpenRequest(int verb, const std::string& objectPath,
-                                                        std::uint32_t flags) {
-    const auto& shared = m_impl->shared;
+std::unique_ptr<CHttpFile> Connection::OpenRequest(int verb, const std::string& objectPath,
+                                                   std::uint32_t flags) {
     if (shared->Cancelled()) {
         ThrowClosed();
     }
     if (verb != kHttpVerbGet) {
         throw CInternetException(kErrorInternal, "only GET is supported");
     }
-    auto impl = std::make_unique<CHttpFile::Impl>();
+    auto impl = std::make_unique<Request>();
     impl->connection = shared;
     impl->flags = flags;
     impl->path = objectPath.starts_with('/') ? objectPath : "/" + objectPath;
@@ -366,37 +320,26 @@ std::unique_ptr<CHttpFile> CHttpConnection::OpenRequest(int verb, const std::str
     return std::make_unique<CHttpFile>(std::move(impl));
 }
 
-void CHttpConnection::Close() {
-    if (m_impl && !m_impl->shared->closed.exchange(true)) {
-        m_impl->shared->Wake();
-    }
-}
-
 // ---- session -----------------------------------------------------------------------------
 
-struct CInternetSession::Impl {
-    std::shared_ptr<SessionShared> shared;
+struct Session final : CInternetSession::Impl {
+    std::shared_ptr<SessionShared> session = std::make_shared<SessionShared>();
+
+    std::unique_ptr<CHttpConnection> GetHttpConnection(const std::string& host,
+                                                       std::uint16_t port) override;
+    void Close() override {
+        if (session->closed.exchange(true)) {
+            return;
+        }
+        std::lock_guard lock(session->mutex);
+        for (const ConnectionShared* connection : session->connections) {
+            connection->Wake();
+        }
+    }
 };
 
-CInternetSession::CInternetSession(const std::string& agent, std::uint32_t /*context*/,
-                                   std::uint32_t accessType, InternetTimeouts timeouts)
-    : m_impl(std::make_unique<Impl>()) {
-    m_impl->shared = std::make_shared<SessionShared>();
-    m_impl->shared->agent = agent;
-    m_impl->shared->direct = accessType == kInternetOpenTypeDirect;
-    m_impl->shared->timeouts = timeouts;
-    if (!m_impl->shared->direct) {
-        http_proxy::CheckEnvironment();  // a bad setting is said at start, not at the first poll
-    }
-}
-
-CInternetSession::~CInternetSession() {
-    Close();
-}
-
-std::unique_ptr<CHttpConnection> CInternetSession::GetHttpConnection(const std::string& host,
-                                                                     std::uint16_t port) {
-    const auto& session = m_impl->shared;
+std::unique_ptr<CHttpConnection> Session::GetHttpConnection(const std::string& host,
+                                                            std::uint16_t port) {
     if (session->closed.load()) {
         ThrowClosed();
     }
@@ -416,19 +359,23 @@ std::unique_ptr<CHttpConnection> CInternetSession::GetHttpConnection(const std::
         std::lock_guard lock(session->mutex);
         session->connections.insert(shared.get());
     }
-    auto impl = std::make_unique<CHttpConnection::Impl>();
+    auto impl = std::make_unique<Connection>();
     impl->shared = std::move(shared);
     return std::make_unique<CHttpConnection>(std::move(impl));
 }
 
-void CInternetSession::Close() {
-    if (!m_impl || m_impl->shared->closed.exchange(true)) {
-        return;
+}  // namespace
+
+CInternetSession::CInternetSession(const std::string& agent, std::uint32_t /*context*/,
+                                   std::uint32_t accessType, InternetTimeouts timeouts) {
+    auto impl = std::make_unique<Session>();
+    impl->session->agent = agent;
+    impl->session->direct = accessType == kInternetOpenTypeDirect;
+    impl->session->timeouts = timeouts;
+    if (!impl->session->direct) {
+        http_proxy::CheckEnvironment();  // a bad setting is said at start, not at the first poll
     }
-    std::lock_guard lock(m_impl->shared->mutex);
-    for (const ConnectionShared* connection : m_impl->shared->connections) {
-        connection->Wake();
-    }
+    impl_ = std::move(impl);
 }
 
 }  // namespace zephra::platform

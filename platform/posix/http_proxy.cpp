@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/text_scan.h"
 #include "platform/http.h"
-#include "platform/posix/http_wire.h"
 
 namespace zephra::platform::http_proxy {
 namespace {
@@ -27,16 +26,6 @@ const char* FirstSet(std::initializer_list<const char*> names, const char** whic
         }
     }
     return nullptr;
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 // Splits "host", "host:port", "[v6]" or "[v6]:port"; a bare IPv6 address has no port.
@@ -63,7 +52,7 @@ bool SplitHostPort(std::string_view text, std::string_view& host, std::optional<
     }
     long value = 0;
     for (const char c : rest.substr(1)) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) {
+        if (!IsAsciiDigit(c)) {
             return false;
         }
         value = value * 10 + (c - '0');
@@ -76,7 +65,7 @@ std::string PercentDecoded(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto hex = [&](std::size_t at) {
-            return at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at]));
+            return at < text.size() && IsAsciiHexDigit(text[at]);
         };
         if (text[i] == '%' && hex(i + 1) && hex(i + 2)) {
             out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
@@ -187,7 +176,7 @@ void TellOnce(const char* variable, const std::string& why) {
 }  // namespace
 
 std::optional<Proxy> Parse(std::string_view address) {
-    address = Trim(address);
+    address = TrimBlanks(address);
     if (address.empty()) {
         return std::nullopt;
     }
@@ -205,11 +194,11 @@ std::optional<Proxy> Parse(std::string_view address) {
     }
     address = address.substr(0, address.find_first_of("/?#"));
     const std::string shown = Shown(scheme, address);
-    if (http_wire::SameName(scheme, "http")) {
+    if (EqualIgnoringAsciiCase(scheme, "http")) {
         proxy.kind = ProxyKind::http;
-    } else if (http_wire::SameName(scheme, "socks5")) {
+    } else if (EqualIgnoringAsciiCase(scheme, "socks5")) {
         proxy.kind = ProxyKind::socks5;
-    } else if (http_wire::SameName(scheme, "socks5h")) {
+    } else if (EqualIgnoringAsciiCase(scheme, "socks5h")) {
         proxy.kind = ProxyKind::socks5h;
     } else {
         throw CInternetException(kErrorUnrecognizedScheme,
@@ -246,7 +235,7 @@ bool Bypassed(std::string_view noProxy, std::string_view host, std::uint16_t por
     const auto lower = [](std::string_view text) {
         std::string out(text);
         for (char& c : out) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            c = LowerAscii(c);
         }
         return out;
     };
@@ -254,7 +243,7 @@ bool Bypassed(std::string_view noProxy, std::string_view host, std::uint16_t por
     const std::optional<Address> address = ParseAddress(host);
     while (!noProxy.empty()) {
         const std::size_t end = noProxy.find_first_of(", \t");
-        const std::string_view entry = Trim(noProxy.substr(0, end));
+        const std::string_view entry = TrimBlanks(noProxy.substr(0, end));
         noProxy = end == std::string_view::npos ? std::string_view{} : noProxy.substr(end + 1);
         if (entry == "*") {
             return true;

@@ -1,15 +1,12 @@
 #include "platform/posix/http_wire.h"
 
 #include <algorithm>
-#include <cctype>
 
-#include "platform/common/http_shared.h"
+#include "core/text_scan.h"
 #include "platform/http.h"
 
 namespace zephra::platform::http_wire {
 namespace {
-
-using http_shared::Trim;
 
 // Far beyond any real head, the interim answers before it included: only a server that never
 // ends its head gets here, and the deadline usually ends that first.
@@ -24,7 +21,7 @@ constexpr std::size_t kMaxLineBytes = 64 * 1024;
 bool HasToken(std::string_view list, std::string_view token) {
     while (!list.empty()) {
         const std::size_t comma = list.find(',');
-        if (SameName(Trim(list.substr(0, comma)), token)) {
+        if (EqualIgnoringAsciiCase(TrimBlanks(list.substr(0, comma), IsSpaceOrTab), token)) {
             return true;
         }
         list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
@@ -48,25 +45,18 @@ bool ParseDecimal(std::string_view text, std::uint64_t& value) {
 
 }  // namespace
 
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 std::string Target::HostPort() const {
     const std::string name = host.find(':') != std::string::npos ? "[" + host + "]" : host;
     return port == 80 ? name : name + ":" + std::to_string(port);
 }
 
 Target Locate(const Target& from, std::string_view location) {
-    location = Trim(location.substr(0, location.find('#')));
+    location = TrimBlanks(location.substr(0, location.find('#')), IsSpaceOrTab);
     Target to = from;
     const std::size_t scheme = location.find("://");
     const bool schemeRelative = location.starts_with("//");
     const bool absolute = scheme != std::string_view::npos && location.find('/') > scheme;
-    if (absolute && !SameName(location.substr(0, scheme), "http")) {
+    if (absolute && !EqualIgnoringAsciiCase(location.substr(0, scheme), "http")) {
         throw CInternetException(kErrorUnrecognizedScheme,
                                  "a redirect to " + std::string(location.substr(0, 80)));
     }
@@ -112,8 +102,9 @@ Target Locate(const Target& from, std::string_view location) {
 
 std::string RequestBytes(const RequestHead& head) {
     const auto has = [&](std::string_view name) {
-        return std::any_of(head.headers.begin(), head.headers.end(),
-                           [&](const auto& header) { return SameName(header.first, name); });
+        return std::any_of(head.headers.begin(), head.headers.end(), [&](const auto& header) {
+            return EqualIgnoringAsciiCase(header.first, name);
+        });
     };
     std::string bytes = "GET " + head.target + " HTTP/1.1\r\n";
     if (!has("Host")) {
@@ -136,52 +127,52 @@ std::string RequestBytes(const RequestHead& head) {
 }
 
 bool AnswerReader::Feed(std::string_view bytes) {
-    while (!bytes.empty() && !m_done && !m_cut) {
-        m_seenAny = true;
-        if (m_stage == Stage::body || m_stage == Stage::chunkData) {
+    while (!bytes.empty() && !done_ && !cut_) {
+        seenAny_ = true;
+        if (stage_ == Stage::body || stage_ == Stage::chunkData) {
             std::size_t take = bytes.size();
-            if (m_hasLength || m_stage == Stage::chunkData) {
-                take = static_cast<std::size_t>(std::min<std::uint64_t>(take, m_remaining));
-                m_remaining -= take;
+            if (hasLength_ || stage_ == Stage::chunkData) {
+                take = static_cast<std::size_t>(std::min<std::uint64_t>(take, remaining_));
+                remaining_ -= take;
             }
             Keep(bytes.substr(0, take));
             bytes.remove_prefix(take);
-            if (m_remaining == 0 && m_stage == Stage::chunkData) {
-                m_stage = Stage::chunkEnd;
-            } else if (m_remaining == 0 && m_hasLength) {
-                m_done = true;
+            if (remaining_ == 0 && stage_ == Stage::chunkData) {
+                stage_ = Stage::chunkEnd;
+            } else if (remaining_ == 0 && hasLength_) {
+                done_ = true;
             }
-            if (m_body.size() >= m_maxBody && !m_done) {
-                m_cut = true;  // the rest is not wanted
+            if (body_.size() >= maxBody_ && !done_) {
+                cut_ = true;  // the rest is not wanted
             }
             continue;
         }
         // A line of the head, of a chunk's size or of the trailers.
         const std::size_t end = bytes.find('\n');
         const std::size_t take = end == std::string_view::npos ? bytes.size() : end + 1;
-        m_line.append(bytes.substr(0, take));
+        line_.append(bytes.substr(0, take));
         bytes.remove_prefix(take);
-        m_headBytes += take;
-        if (m_stage == Stage::statusLine) {
+        headBytes_ += take;
+        if (stage_ == Stage::statusLine) {
             const std::string_view prefix = "HTTP/";
-            const std::size_t n = std::min(prefix.size(), m_line.size());
-            if (std::string_view(m_line).substr(0, n) != prefix.substr(0, n)) {
+            const std::size_t n = std::min(prefix.size(), line_.size());
+            if (std::string_view(line_).substr(0, n) != prefix.substr(0, n)) {
                 throw CInternetException(kErrorUnrecognizedScheme,
                                          "the answer has no status line (HTTP/0.9)");
             }
         }
-        if (m_line.size() > kMaxLineBytes || m_headBytes > kMaxHeadBytes) {
+        if (line_.size() > kMaxLineBytes || headBytes_ > kMaxHeadBytes) {
             Invalid("a head without end");
         }
         if (end == std::string_view::npos) {
             continue;
         }
-        std::string_view line(m_line);
+        std::string_view line(line_);
         line.remove_suffix(1);
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        switch (m_stage) {
+        switch (stage_) {
             case Stage::statusLine:
             case Stage::headers:
                 HeadLine(line);
@@ -193,41 +184,41 @@ bool AnswerReader::Feed(std::string_view bytes) {
                 if (!line.empty()) {
                     Invalid("a chunk longer than its size");
                 }
-                m_stage = Stage::chunkSize;
+                stage_ = Stage::chunkSize;
                 break;
             case Stage::trailers:
-                m_done = line.empty();
+                done_ = line.empty();
                 break;
             default:
                 break;
         }
-        m_line.clear();
+        line_.clear();
     }
-    m_extra = m_extra || (m_done && !bytes.empty());
-    return m_done || m_cut;
+    extra_ = extra_ || (done_ && !bytes.empty());
+    return done_ || cut_;
 }
 
 bool AnswerReader::Closed() {
-    if (m_stage == Stage::body && !m_hasLength && !m_done) {
-        m_done = true;
-        m_keepAlive = false;
+    if (stage_ == Stage::body && !hasLength_ && !done_) {
+        done_ = true;
+        keepAlive_ = false;
     }
-    return m_done || m_cut;
+    return done_ || cut_;
 }
 
 void AnswerReader::HeadLine(std::string_view line) {
-    if (m_stage == Stage::statusLine) {
+    if (stage_ == Stage::statusLine) {
         // "HTTP/1.1 200 OK"; the reason may be missing.
         const bool shaped = line.size() >= 12 && line.substr(0, 7) == "HTTP/1." &&
-                            std::isdigit(static_cast<unsigned char>(line[7])) && line[8] == ' ' &&
+                            IsAsciiDigit(line[7]) && line[8] == ' ' &&
                             (line.size() == 12 || line[12] == ' ');
         std::uint64_t status = 0;
         if (!shaped || !ParseDecimal(line.substr(9, 3), status) || status < 100) {
             Invalid("status line \"" + std::string(line.substr(0, 80)) + "\"");
         }
-        m_status = static_cast<std::uint32_t>(status);
-        m_http10 = line[7] == '0';
-        m_stage = Stage::headers;
+        status_ = static_cast<std::uint32_t>(status);
+        http10_ = line[7] == '0';
+        stage_ = Stage::headers;
         return;
     }
     if (line.empty()) {
@@ -238,82 +229,82 @@ void AnswerReader::HeadLine(std::string_view line) {
     if (colon == std::string_view::npos || line.front() == ' ' || line.front() == '\t') {
         return;  // folded or broken lines name nothing we act on
     }
-    const std::string_view name = Trim(line.substr(0, colon));
-    const std::string_view value = Trim(line.substr(colon + 1));
-    if (SameName(name, "Content-Length")) {
+    const std::string_view name = TrimBlanks(line.substr(0, colon), IsSpaceOrTab);
+    const std::string_view value = TrimBlanks(line.substr(colon + 1), IsSpaceOrTab);
+    if (EqualIgnoringAsciiCase(name, "Content-Length")) {
         std::uint64_t length = 0;
-        if (!ParseDecimal(value, length) || (m_hasLength && length != m_remaining)) {
+        if (!ParseDecimal(value, length) || (hasLength_ && length != remaining_)) {
             Invalid("Content-Length \"" + std::string(value.substr(0, 40)) + "\"");
         }
-        m_hasLength = true;
-        m_remaining = length;
-    } else if (SameName(name, "Transfer-Encoding")) {
-        m_chunked = HasToken(value, "chunked");
-    } else if (SameName(name, "Location")) {
-        m_location = value;
-    } else if (SameName(name, "Connection")) {
+        hasLength_ = true;
+        remaining_ = length;
+    } else if (EqualIgnoringAsciiCase(name, "Transfer-Encoding")) {
+        chunked_ = HasToken(value, "chunked");
+    } else if (EqualIgnoringAsciiCase(name, "Location")) {
+        location_ = value;
+    } else if (EqualIgnoringAsciiCase(name, "Connection")) {
         if (HasToken(value, "close")) {
-            m_keepAlive = false;
-            m_connectionSaid = true;
+            keepAlive_ = false;
+            connectionSaid_ = true;
         } else if (HasToken(value, "keep-alive")) {
-            m_keepAlive = true;
-            m_connectionSaid = true;
+            keepAlive_ = true;
+            connectionSaid_ = true;
         }
     }
 }
 
 void AnswerReader::EndOfHead() {
-    if (m_status < 200) {
+    if (status_ < 200) {
         // An interim answer: the real one follows on the same connection. Its bytes count
         // toward the head's limit, or a server could send interim answers for ever.
-        m_stage = Stage::statusLine;
-        m_hasLength = m_chunked = m_connectionSaid = false;
-        m_location.clear();
-        m_keepAlive = true;
-        m_remaining = 0;
+        stage_ = Stage::statusLine;
+        hasLength_ = chunked_ = connectionSaid_ = false;
+        location_.clear();
+        keepAlive_ = true;
+        remaining_ = 0;
         return;
     }
-    m_headBytes = 0;
-    if (m_http10 && !m_connectionSaid) {
-        m_keepAlive = false;
+    headBytes_ = 0;
+    if (http10_ && !connectionSaid_) {
+        keepAlive_ = false;
     }
-    if (m_status == 204 || m_status == 304) {
-        m_done = true;
-    } else if (m_chunked) {
-        m_hasLength = false;
-        m_stage = Stage::chunkSize;
-    } else if (m_hasLength) {
-        m_stage = Stage::body;
-        m_done = m_remaining == 0;
+    if (status_ == 204 || status_ == 304) {
+        done_ = true;
+    } else if (chunked_) {
+        hasLength_ = false;
+        stage_ = Stage::chunkSize;
+    } else if (hasLength_) {
+        stage_ = Stage::body;
+        done_ = remaining_ == 0;
     } else {
-        m_stage = Stage::body;  // ends with the close
-        m_keepAlive = false;
+        stage_ = Stage::body;  // ends with the close
+        keepAlive_ = false;
     }
 }
 
 void AnswerReader::ChunkSizeLine(std::string_view line) {
-    const std::string_view digits = Trim(line.substr(0, line.find(';')));
+    const std::string_view digits = TrimBlanks(line.substr(0, line.find(';')), IsSpaceOrTab);
     if (digits.empty() || digits.size() > 15) {
         Invalid("chunk size \"" + std::string(line.substr(0, 40)) + "\"");
     }
     std::uint64_t size = 0;
     for (const char c : digits) {
-        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                          : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
-                          : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
-                                                                      : -1;
+        const int digit = IsAsciiDigit(c)          ? c - '0'
+                          : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                          : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                   : -1;
         if (digit < 0) {
             Invalid("chunk size \"" + std::string(line.substr(0, 40)) + "\"");
         }
         size = size * 16 + static_cast<std::uint64_t>(digit);
     }
-    m_remaining = size;
-    m_stage = size == 0 ? Stage::trailers : Stage::chunkData;
+    remaining_ = size;
+    stage_ = size == 0 ? Stage::trailers : Stage::chunkData;
 }
 
 void AnswerReader::Keep(std::string_view bytes) {
-    const std::size_t room = m_maxBody - std::min(m_maxBody, m_body.size());
-    m_body.append(bytes.substr(0, std::min(room, bytes.size())));
+    const std::size_t room = maxBody_ - std::min(maxBody_, body_.size());
+    body_.append(bytes.substr(0, std::min(room, bytes.size())));
 }
 
 }  // namespace zephra::platform::http_wire

@@ -19,8 +19,6 @@ struct RequestHead {
     std::string proxyAuthorization;  // "Basic ..." or empty
 };
 
-bool SameName(std::string_view a, std::string_view b);
-
 // Where a request goes.
 struct Target {
     std::string host;  // without brackets
@@ -43,19 +41,19 @@ std::string RequestBytes(const RequestHead& head);
 // line) when the bytes are not HTTP.
 class AnswerReader {
   public:
-    explicit AnswerReader(std::size_t maxBody) : m_maxBody(maxBody) {}
+    explicit AnswerReader(std::size_t maxBody) : maxBody_(maxBody) {}
 
     // True once the answer is complete or its body has reached maxBody.
     bool Feed(std::string_view bytes);
     // The peer closed: true when that ends the answer, false when it cuts it short.
     bool Closed();
 
-    bool StartedAnswer() const { return m_seenAny; }
-    std::uint32_t Status() const { return m_status; }
-    std::string& Body() { return m_body; }
-    const std::string& Location() const { return m_location; }
+    bool StartedAnswer() const { return seenAny_; }
+    std::uint32_t Status() const { return status_; }
+    std::string& Body() { return body_; }
+    const std::string& Location() const { return location_; }
     // Whether the connection can carry the next request.
-    bool Reusable() const { return m_done && m_keepAlive && !m_cut && !m_extra; }
+    bool Reusable() const { return done_ && keepAlive_ && !cut_ && !extra_; }
 
   private:
     enum class Stage { statusLine, headers, chunkSize, chunkData, chunkEnd, trailers, body, done };
@@ -65,23 +63,23 @@ class AnswerReader {
     void ChunkSizeLine(std::string_view line);
     void Keep(std::string_view bytes);
 
-    std::size_t m_maxBody;
-    Stage m_stage = Stage::statusLine;
-    std::string m_line;  // a line not yet ended
-    std::size_t m_headBytes = 0;
-    bool m_seenAny = false;
-    std::uint32_t m_status = 0;
-    bool m_http10 = false;
-    bool m_keepAlive = true;
-    bool m_connectionSaid = false;
-    bool m_chunked = false;
-    bool m_hasLength = false;
-    std::uint64_t m_remaining = 0;  // of the Content-Length or of the current chunk
-    std::string m_body;
-    std::string m_location;
-    bool m_cut = false;
-    bool m_done = false;
-    bool m_extra = false;  // bytes past the end of the answer
+    std::size_t maxBody_;
+    Stage stage_ = Stage::statusLine;
+    std::string line_;  // a line not yet ended
+    std::size_t headBytes_ = 0;
+    bool seenAny_ = false;
+    std::uint32_t status_ = 0;
+    bool http10_ = false;
+    bool keepAlive_ = true;
+    bool connectionSaid_ = false;
+    bool chunked_ = false;
+    bool hasLength_ = false;
+    std::uint64_t remaining_ = 0;  // of the Content-Length or of the current chunk
+    std::string body_;
+    std::string location_;
+    bool cut_ = false;
+    bool done_ = false;
+    bool extra_ = false;  // bytes past the end of the answer
 };
 
 }  // namespace zephra::platform::http_wire

@@ -71,7 +71,7 @@ std::optional<std::filesystem::path> ClaimFolder() {
 }
 
 // Another user could hold a claim in a shared folder and keep every copy of ours from running:
-// such a copy runs, as it always could, and says why it cannot tell.
+// such a copy runs (two copies polling do less harm than none) and says why it cannot tell.
 bool RunUnclaimed(const std::filesystem::path& where) {
     std::fprintf(stderr,
                  "zephra: %s is not this user's alone; running without the check for a second "

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/text_scan.h"
 #include "platform/registry.h"
 
 namespace zephra::platform::key_file {
@@ -14,14 +15,6 @@ constexpr std::string_view kHeader =
     "# In a text, \\\" is a quote, \\\\ a backslash and \\xHH the byte HH.\n";
 constexpr std::size_t kMaxNameLength = 255;
 constexpr std::string_view kHexDigits = "0123456789abcdef";
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 int HexValue(char c) {
     const std::size_t at = kHexDigits.find(LowerAscii(c));
@@ -37,7 +30,7 @@ class LineReader {
     char Peek() const { return line_[at_]; }
 
     void SkipBlanks() {
-        while (!AtEnd() && IsBlank(Peek())) {
+        while (!AtEnd() && IsSpaceOrTab(Peek())) {
             ++at_;
         }
     }
@@ -52,7 +45,7 @@ class LineReader {
 
     std::string_view TakeName() {
         const std::size_t start = at_;
-        while (!AtEnd() && !IsBlank(Peek()) && Peek() != '=') {
+        while (!AtEnd() && !IsSpaceOrTab(Peek()) && Peek() != '=') {
             ++at_;
         }
         return line_.substr(start, at_ - start);
@@ -173,6 +166,15 @@ std::string_view NextLine(std::string_view& rest) {
     return line;
 }
 
+// The next line read as the version line: blanks may follow it, none may lead it.
+std::string_view NextVersionLine(std::string_view& rest) {
+    std::string_view line = NextLine(rest);
+    while (!line.empty() && IsSpaceOrTab(line.back())) {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
 // "zephra-settings N" for a version N other than ours.
 bool IsOtherVersionLine(std::string_view line) {
     constexpr std::string_view kName = "zephra-settings ";
@@ -214,18 +216,6 @@ void AppendValueLine(std::string& out, const StoredValue& value) {
 
 }  // namespace
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool IsValidValueName(std::string_view name) {
     if (name.empty() || name.size() > kMaxNameLength) {
         return false;
@@ -264,10 +254,7 @@ ParsedKey ParseKeyText(std::string_view text) {
     std::string_view rest = text;
     bool versioned = false;
     if (!rest.empty()) {
-        std::string_view version = NextLine(rest);
-        while (!version.empty() && IsBlank(version.back())) {
-            version.remove_suffix(1);
-        }
+        const std::string_view version = NextVersionLine(rest);
         versioned = version == kVersionLine;
         if (IsOtherVersionLine(version)) {
             // Its lines may mean something else: take none of them.
@@ -281,8 +268,8 @@ ParsedKey ParseKeyText(std::string_view text) {
     }
     while (!rest.empty()) {
         const std::string_view line = NextLine(rest);
-        const std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string_view::npos || line[first] == '#') {
+        const std::string_view content = TrimBlanks(line, IsSpaceOrTab);
+        if (content.empty() || content.front() == '#') {
             continue;
         }
         std::optional<StoredValue> value = ParseValueLine(line);
@@ -320,10 +307,7 @@ std::string UpdateKeyText(std::string_view previous, const KeyValues& values) {
     std::string_view rest = previous;
     // The version line as ParseKeyText finds it; a key that lost it gets it back.
     std::string_view firstRest = rest;
-    std::string_view version = NextLine(firstRest);
-    while (!version.empty() && IsBlank(version.back())) {
-        version.remove_suffix(1);
-    }
+    const std::string_view version = NextVersionLine(firstRest);
     if (version == kVersionLine) {
         rest = firstRest;
     }
@@ -336,8 +320,8 @@ std::string UpdateKeyText(std::string_view previous, const KeyValues& values) {
         const std::string_view whole =
             end == std::string_view::npos ? rest : rest.substr(0, end + 1);
         const std::string_view line = NextLine(rest);
-        const std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string_view::npos || line[first] == '#') {
+        const std::string_view content = TrimBlanks(line, IsSpaceOrTab);
+        if (content.empty() || content.front() == '#') {
             out += whole;
             if (!whole.ends_with('\n')) {
                 out.push_back('\n');

@@ -28,12 +28,10 @@ struct StoredValue {
 // In the order they were first set, which is the order the file shows them in.
 using KeyValues = std::vector<StoredValue>;
 
-// Names of keys and values compare without regard to ASCII case, as the registry does.
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
-
 // Visible ASCII other than = " # and backslash, 1 to 255 characters.
 bool IsValidValueName(std::string_view name);
 
+// Names of values compare without regard to ASCII case, as the registry's do.
 const StoredValue* FindValue(const KeyValues& values, std::string_view name);
 
 // Replaces the value of the same name (keeping its place and spelling) or appends it.

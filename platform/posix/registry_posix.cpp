@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/text_scan.h"
+#include "platform/common/registry_arguments.h"
 #include "platform/posix/key_file_format.h"
 #include "platform/posix/key_file_io.h"
 #include "platform/posix/settings_folder.h"
@@ -108,9 +110,10 @@ std::optional<std::filesystem::path> KeyFilePath(std::string_view subkey) {
     }
     const std::filesystem::path folder = SettingsDirectory();
     const std::string_view program = subkey.substr(second + 1);
-    if (!key_file::EqualIgnoringAsciiCase(subkey.substr(0, first), "Software") ||
-        !key_file::EqualIgnoringAsciiCase(subkey.substr(first + 1, second - first - 1),
-                                          folder.filename().string()) ||
+    // Names of keys compare without regard to ASCII case, as the registry does.
+    if (!EqualIgnoringAsciiCase(subkey.substr(0, first), "Software") ||
+        !EqualIgnoringAsciiCase(subkey.substr(first + 1, second - first - 1),
+                                folder.filename().string()) ||
         !IsProgramName(program)) {
         return std::nullopt;
     }
@@ -120,12 +123,8 @@ std::optional<std::filesystem::path> KeyFilePath(std::string_view subkey) {
 }  // namespace
 
 RegStatus OpenRegistryKey(RegRoot root, const char* subkey, std::uint32_t access, RegKey* key) {
-    if (key == nullptr) {
-        return kErrorInvalidParameter;
-    }
-    *key = nullptr;
-    if (root != RegRoot::CurrentUser || subkey == nullptr) {
-        return kErrorInvalidParameter;
+    if (const RegStatus refused = CheckOpenArguments(root, subkey, key); refused != kErrorSuccess) {
+        return refused;
     }
     const std::optional<std::filesystem::path> file = KeyFilePath(subkey);
     if (!file) {

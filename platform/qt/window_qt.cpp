@@ -17,11 +17,11 @@ namespace {
 
 class MessageEvent : public QEvent {
   public:
-    MessageEvent(UINT message, WPARAM wParam, LPARAM lParam)
-        : QEvent(qt::kMessageEvent), message_(message), wParam_(wParam), lParam_(lParam) {}
-    UINT message_;
-    WPARAM wParam_;
-    LPARAM lParam_;
+    MessageEvent(UINT msg, WPARAM wp, LPARAM lp)
+        : QEvent(qt::kMessageEvent), message(msg), wParam(wp), lParam(lp) {}
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
 };
 
 // A window timer must tick at least this far apart, as on Windows.
@@ -36,7 +36,7 @@ class QtWindow final : public CWnd::Impl, public std::enable_shared_from_this<Qt
         bool event(QEvent* event) override {
             if (event->type() == qt::kMessageEvent) {
                 auto* message = static_cast<MessageEvent*>(event);
-                impl_.Deliver(message->message_, message->wParam_, message->lParam_);
+                impl_.Deliver(message->message, message->wParam, message->lParam);
                 return true;
             }
             if (event->type() == QEvent::Timer) {

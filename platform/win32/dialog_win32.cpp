@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/text_scan.h"
 #include "platform/dialog.h"  // with <commctrl.h>
 #include "platform/win32/system_function.h"
 #include "platform/win32/win32_backend.h"
@@ -110,20 +111,23 @@ class Win32DialogControls final : public DialogControls {
     void End(int result) override { ::EndDialog(hwnd_, result); }
 
   private:
-    struct QuietScope {
+    class QuietScope {
+      public:
         explicit QuietScope(Win32DialogControls& controls) : controls_(controls) {
             ++controls_.quiet_;
         }
         ~QuietScope() { --controls_.quiet_; }
         QuietScope(const QuietScope&) = delete;
         QuietScope& operator=(const QuietScope&) = delete;
+
+      private:
         Win32DialogControls& controls_;
     };
 
     static bool IsClass(HWND item, const char* name) {
         char found[32] = {};
         ::GetClassNameA(item, found, sizeof found);
-        return ::lstrcmpiA(found, name) == 0;
+        return EqualIgnoringAsciiCase(found, name);
     }
     static bool IsComboBox(HWND item) { return IsClass(item, "ComboBox"); }
 

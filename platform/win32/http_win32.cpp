@@ -19,7 +19,9 @@
 #include <thread>
 #include <utility>
 
+#include "core/text_scan.h"
 #include "platform/common/http_shared.h"
+#include "platform/common/http_shells.h"
 #include "platform/http.h"
 #include "platform/win_types.h"
 // After <windows.h>, which it needs.
@@ -46,10 +48,8 @@ std::string Describe(const char* call, DWORD error) {
     const DWORD length = FormatMessageA(
         FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         GetModuleHandleA("wininet.dll"), error, 0, text, sizeof text, nullptr);
-    std::string_view described(text, length);
-    while (!described.empty() && (described.back() == '\r' || described.back() == '\n')) {
-        described.remove_suffix(1);
-    }
+    // The system's text ends in a line end.
+    const std::string_view described = TrimBlanks(std::string_view(text, length));
     if (!described.empty()) {
         message += " (";
         message += described;
@@ -63,24 +63,20 @@ std::string Describe(const char* call, DWORD error) {
     throw CInternetException(error, Describe(call, error));
 }
 
-[[noreturn]] void ThrowClosed() {
-    throw CInternetException(kErrorIncorrectHandleState, "the HTTP object is closed");
-}
-
 // One WinINet handle, closed once, when its last holder lets go. A child holds its parent, so
 // a session or connection is never closed under a request that a call may still be using.
 class Handle {
   public:
     Handle(HINTERNET value, std::shared_ptr<Handle> parent)
-        : m_value(value), m_parent(std::move(parent)) {}
-    ~Handle() { InternetCloseHandle(m_value); }
+        : value_(value), parent_(std::move(parent)) {}
+    ~Handle() { InternetCloseHandle(value_); }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
-    HINTERNET Get() const { return m_value; }
+    HINTERNET Get() const { return value_; }
 
   private:
-    HINTERNET m_value;
-    std::shared_ptr<Handle> m_parent;
+    HINTERNET value_;
+    std::shared_ptr<Handle> parent_;
 };
 
 // One exchange, shared by the caller of SendRequest and the helper thread that makes its calls.
@@ -232,15 +228,16 @@ void SetTimeout(HINTERNET request, DWORD option, std::chrono::milliseconds value
     }
 }
 
-}  // namespace
-
 // ---- request -----------------------------------------------------------------------------
 
-struct CHttpFile::Impl {
+struct Request final : CHttpFile::Impl {
     std::shared_ptr<ConnectionShared> connection;
     std::shared_ptr<Handle> request;  // empty once closed
     std::shared_ptr<Exchange> exchange;
-    http_shared::HeldAnswer answer;
+
+    bool AddRequestHeaders(std::string_view block, std::uint32_t flags) override;
+    // Closes the handle now, or when a helper given up on is done with it.
+    void Release() override { request.reset(); }
 
     // The handle, for a call from the caller's thread.
     HINTERNET Usable() const {
@@ -254,7 +251,7 @@ struct CHttpFile::Impl {
         return request->Get();
     }
 
-    void Send() {
+    void Send() override {
         Usable();
         if (connection->Cancelled()) {
             throw CInternetException(kErrorOperationCancelled, "the connection is closed");
@@ -309,14 +306,8 @@ struct CHttpFile::Impl {
     }
 };
 
-CHttpFile::CHttpFile(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
-
-CHttpFile::~CHttpFile() {
-    Close();
-}
-
-bool CHttpFile::AddRequestHeaders(std::string_view block, std::uint32_t flags) {
-    const HINTERNET request = m_impl->Usable();
+bool Request::AddRequestHeaders(std::string_view block, std::uint32_t flags) {
+    const HINTERNET handle = Usable();
     const bool ifNew = (flags & kHttpAddReqFlagAddIfNew) != 0;
     const DWORD modifiers = ifNew ? HTTP_ADDREQ_FLAG_ADD_IF_NEW : HTTP_ADDREQ_FLAG_ADD;
     // One call per line: WinINet stops a block at its first line that fails, and a line left
@@ -326,7 +317,7 @@ bool CHttpFile::AddRequestHeaders(std::string_view block, std::uint32_t flags) {
     const bool named =
         http_shared::ForEachHeaderLine(block, [&](const http_shared::HeaderLine& header) {
             const std::string text(header.line);
-            if (!HttpAddRequestHeadersA(request, text.c_str(), static_cast<DWORD>(text.size()),
+            if (!HttpAddRequestHeadersA(handle, text.c_str(), static_cast<DWORD>(text.size()),
                                         modifiers)) {
                 const DWORD error = GetLastError();
                 // Windows says the name is already there; Wine calls it an invalid header.
@@ -338,51 +329,25 @@ bool CHttpFile::AddRequestHeaders(std::string_view block, std::uint32_t flags) {
     return named && !refused;
 }
 
-void CHttpFile::SendRequest() {
-    m_impl->Send();
-}
-
-bool CHttpFile::QueryInfoStatusCode(std::uint32_t& status) const {
-    return m_impl->request && m_impl->answer.Status(status);
-}
-
-std::size_t CHttpFile::Read(void* buffer, std::size_t maxBytes) {
-    if (!m_impl->request) {
-        ThrowClosed();
-    }
-    return m_impl->answer.Read(buffer, maxBytes);
-}
-
-std::string_view CHttpFile::ReadHeld(std::size_t maxBytes) {
-    if (!m_impl->request) {
-        ThrowClosed();
-    }
-    return m_impl->answer.ReadHeld(maxBytes);
-}
-
-void CHttpFile::Close() {
-    if (m_impl) {
-        // Closes the handle now, or when a helper given up on is done with it.
-        m_impl->request.reset();
-        m_impl->answer.Forget();
-    }
-}
-
 // ---- connection --------------------------------------------------------------------------
 
-struct CHttpConnection::Impl {
+struct Connection final : CHttpConnection::Impl {
     std::shared_ptr<ConnectionShared> shared;
+
+    std::unique_ptr<CHttpFile> OpenRequest(int verb, const std::string& objectPath,
+                                           std::uint32_t flags) override;
+    void Close() override {
+        if (shared->closed.exchange(true)) {
+            return;
+        }
+        shared->Wake();
+        std::lock_guard lock(shared->mutex);
+        shared->handle.reset();
+    }
 };
 
-CHttpConnection::CHttpConnection(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
-
-CHttpConnection::~CHttpConnection() {
-    Close();
-}
-
-std::unique_ptr<CHttpFile> CHttpConnection::OpenRequest(int verb, const std::string& objectPath,
-                                                        std::uint32_t flags) {
-    const auto& shared = m_impl->shared;
+std::unique_ptr<CHttpFile> Connection::OpenRequest(int verb, const std::string& objectPath,
+                                                   std::uint32_t flags) {
     // Our own reference keeps the connection's handle open through the call, whatever Close()
     // does meanwhile.
     const std::shared_ptr<Handle> connect = shared->ConnectHandle();
@@ -398,7 +363,7 @@ std::unique_ptr<CHttpFile> CHttpConnection::OpenRequest(int verb, const std::str
     if (request == nullptr) {
         ThrowLastError("HttpOpenRequestA");
     }
-    auto impl = std::make_unique<CHttpFile::Impl>();
+    auto impl = std::make_unique<Request>();
     impl->connection = shared;
     impl->request = std::make_shared<Handle>(request, connect);
     // On the request handle: Wine ignores a receive timeout set on the session. Each bounds one
@@ -410,46 +375,27 @@ std::unique_ptr<CHttpFile> CHttpConnection::OpenRequest(int verb, const std::str
     return std::make_unique<CHttpFile>(std::move(impl));
 }
 
-void CHttpConnection::Close() {
-    if (!m_impl || m_impl->shared->closed.exchange(true)) {
-        return;
-    }
-    m_impl->shared->Wake();
-    std::lock_guard lock(m_impl->shared->mutex);
-    m_impl->shared->handle.reset();
-}
-
 // ---- session -----------------------------------------------------------------------------
 
-struct CInternetSession::Impl {
-    std::shared_ptr<SessionShared> shared;
+struct Session final : CInternetSession::Impl {
+    std::shared_ptr<SessionShared> session;
+
+    std::unique_ptr<CHttpConnection> GetHttpConnection(const std::string& host,
+                                                       std::uint16_t port) override;
+    void Close() override {
+        if (session->closed.exchange(true)) {
+            return;
+        }
+        std::lock_guard lock(session->mutex);
+        for (ConnectionShared* connection : session->connections) {
+            connection->Wake();
+        }
+        session->handle.reset();
+    }
 };
 
-CInternetSession::CInternetSession(const std::string& agent, std::uint32_t context,
-                                   std::uint32_t accessType, InternetTimeouts timeouts)
-    : m_impl(std::make_unique<Impl>()) {
-    auto shared = std::make_shared<SessionShared>();
-    shared->context = context;
-    shared->timeouts = timeouts;
-    const HINTERNET session = InternetOpenA(agent.c_str(), accessType, nullptr, nullptr, 0);
-    if (session != nullptr) {
-        shared->handle = std::make_shared<Handle>(session, nullptr);
-    } else {
-        // The session is a static object: raised here, this would end the program before it
-        // could say so. The first connection raises it instead.
-        const DWORD error = GetLastError();
-        shared->openError = error != 0 ? error : kErrorInternal;
-    }
-    m_impl->shared = std::move(shared);
-}
-
-CInternetSession::~CInternetSession() {
-    Close();
-}
-
-std::unique_ptr<CHttpConnection> CInternetSession::GetHttpConnection(const std::string& host,
-                                                                     std::uint16_t port) {
-    const auto& session = m_impl->shared;
+std::unique_ptr<CHttpConnection> Session::GetHttpConnection(const std::string& host,
+                                                            std::uint16_t port) {
     std::shared_ptr<Handle> parent;
     {
         std::lock_guard lock(session->mutex);
@@ -479,20 +425,30 @@ std::unique_ptr<CHttpConnection> CInternetSession::GetHttpConnection(const std::
         std::lock_guard lock(session->mutex);
         session->connections.insert(shared.get());
     }
-    auto impl = std::make_unique<CHttpConnection::Impl>();
+    auto impl = std::make_unique<Connection>();
     impl->shared = std::move(shared);
     return std::make_unique<CHttpConnection>(std::move(impl));
 }
 
-void CInternetSession::Close() {
-    if (!m_impl || m_impl->shared->closed.exchange(true)) {
-        return;
+}  // namespace
+
+CInternetSession::CInternetSession(const std::string& agent, std::uint32_t context,
+                                   std::uint32_t accessType, InternetTimeouts timeouts) {
+    auto shared = std::make_shared<SessionShared>();
+    shared->context = context;
+    shared->timeouts = timeouts;
+    const HINTERNET session = InternetOpenA(agent.c_str(), accessType, nullptr, nullptr, 0);
+    if (session != nullptr) {
+        shared->handle = std::make_shared<Handle>(session, nullptr);
+    } else {
+        // The session is a static object: raised here, this would end the program before it
+        // could say so. The first connection raises it instead.
+        const DWORD error = GetLastError();
+        shared->openError = error != 0 ? error : kErrorInternal;
     }
-    std::lock_guard lock(m_impl->shared->mutex);
-    for (ConnectionShared* connection : m_impl->shared->connections) {
-        connection->Wake();
-    }
-    m_impl->shared->handle.reset();
+    auto impl = std::make_unique<Session>();
+    impl->session = std::move(shared);
+    impl_ = std::move(impl);
 }
 
 }  // namespace zephra::platform

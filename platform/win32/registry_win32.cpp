@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/common/registry_arguments.h"
 #include "platform/registry.h"
 #include "platform/win_types.h"
 
@@ -30,12 +31,8 @@ thread_local std::string lastOpenFailureKey;
 }  // namespace
 
 RegStatus OpenRegistryKey(RegRoot root, const char* subkey, std::uint32_t access, RegKey* key) {
-    if (key == nullptr) {
-        return kErrorInvalidParameter;
-    }
-    *key = nullptr;
-    if (root != RegRoot::CurrentUser || subkey == nullptr) {
-        return kErrorInvalidParameter;
+    if (const RegStatus refused = CheckOpenArguments(root, subkey, key); refused != kErrorSuccess) {
+        return refused;
     }
     HKEY opened = nullptr;
     const LSTATUS status =

@@ -14,8 +14,9 @@ namespace zephra::platform {
 
 namespace {
 
-// The first version of the record, as the program has always sent it. Its size is the
-// platform's own constant: 104 bytes on x86-64 (88 in a 32-bit build), the handles being wider.
+// The first version of the record: every shell reads it, and its tip of 64 bytes is the
+// tooltip's own size. Its size is the platform's own constant: 104 bytes on x86-64 (88 in a
+// 32-bit build), the handles being wider.
 constexpr DWORD kRecordSize = NOTIFYICONDATAA_V1_SIZE;
 
 // What the icon last showed, so that it can be added again on a new taskbar.
@@ -30,7 +31,8 @@ std::mutex shownLock;
 ShownIcon shown;
 
 // Whether the taskbar is dark: Windows 10 and 11 say so with SystemUsesLightTheme = 0. Where
-// the value is missing (Windows 7 and 8, early Windows 10) the images stay as they always were.
+// the value is missing (Windows 7 and 8, early Windows 10) the taskbar counts as light, and the
+// images keep the colours drawn for a light one.
 bool ReadTaskbarIsDark() {
     DWORD light = 1;
     DWORD size = sizeof light;

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -31,6 +30,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "core/text_scan.h"
 
 namespace {
 
@@ -112,29 +113,29 @@ class RequestLog {
   public:
     explicit RequestLog(const std::string& path) {
         if (!path.empty()) {
-            m_file = std::fopen(path.c_str(), "a");
-            if (m_file == nullptr) {
+            file_ = std::fopen(path.c_str(), "a");
+            if (file_ == nullptr) {
                 std::fprintf(stderr, "station: cannot open log %s\n", path.c_str());
                 std::exit(2);
             }
         }
     }
     ~RequestLog() {
-        if (m_file != nullptr) {
-            std::fclose(m_file);
+        if (file_ != nullptr) {
+            std::fclose(file_);
         }
     }
     // One entry: the request line, the header lines, an empty line.
     void Write(const std::string& entry) {
-        std::lock_guard lock(m_mutex);
-        std::FILE* out = m_file != nullptr ? m_file : stderr;
+        std::lock_guard lock(mutex_);
+        std::FILE* out = file_ != nullptr ? file_ : stderr;
         std::fwrite(entry.data(), 1, entry.size(), out);
         std::fflush(out);
     }
 
   private:
-    std::mutex m_mutex;
-    std::FILE* m_file = nullptr;
+    std::mutex mutex_;
+    std::FILE* file_ = nullptr;
 };
 
 // The yes-or-no behaviours, each an option "--" NAME and a control-file key NAME.
@@ -311,32 +312,32 @@ class Weather {
 
     Reading Next(std::optional<int> fixedSpeed, const std::tm& stamp) {
         static const char* const kDirections[] = {"WSW", "W", "WNW", "W", "SW", "W", "NW", "WSW"};
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(mutex_);
         const double t = static_cast<double>(std::time(nullptr));
-        const int noise = std::uniform_int_distribution<int>(0, 3)(m_random);
+        const int noise = std::uniform_int_distribution<int>(0, 3)(random_);
         Reading reading{};
         reading.speed = fixedSpeed.value_or(
             std::max(0, static_cast<int>(std::lround(10.0 + 7.0 * std::sin(t / 420.0))) + noise));
-        reading.gust = reading.speed + 2 + std::uniform_int_distribution<int>(0, 4)(m_random);
+        reading.gust = reading.speed + 2 + std::uniform_int_distribution<int>(0, 4)(random_);
         reading.direction = kDirections[(static_cast<long long>(t) / 240) % 8];
         char now[8];
         std::snprintf(now, sizeof now, "%02d:%02d", stamp.tm_hour, stamp.tm_min);
-        if (fixedSpeed || reading.gust >= m_peakGust || m_peakDay != stamp.tm_yday) {
-            m_peakGust = fixedSpeed ? reading.gust + 3 : reading.gust;
-            m_peakGustTime = now;
-            m_peakDay = stamp.tm_yday;
+        if (fixedSpeed || reading.gust >= peakGust_ || peakDay_ != stamp.tm_yday) {
+            peakGust_ = fixedSpeed ? reading.gust + 3 : reading.gust;
+            peakGustTime_ = now;
+            peakDay_ = stamp.tm_yday;
         }
-        reading.peakGust = m_peakGust;
-        reading.peakGustTime = m_peakGustTime;
+        reading.peakGust = peakGust_;
+        reading.peakGustTime = peakGustTime_;
         return reading;
     }
 
   private:
-    std::mutex m_mutex;
-    std::mt19937 m_random{std::random_device{}()};
-    int m_peakGust = 0;
-    int m_peakDay = -1;
-    std::string m_peakGustTime;
+    std::mutex mutex_;
+    std::mt19937 random_{std::random_device{}()};
+    int peakGust_ = 0;
+    int peakDay_ = -1;
+    std::string peakGustTime_;
 };
 
 std::tm StampTime(int staleMinutes) {
@@ -639,10 +640,7 @@ std::string HeaderValue(const std::vector<std::string>& lines, std::string_view 
         if (colon != name.size()) {
             continue;
         }
-        if (std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) ==
-                       std::tolower(static_cast<unsigned char>(b));
-            })) {
+        if (zephra::EqualIgnoringAsciiCase(std::string_view(line).substr(0, colon), name)) {
             std::string value = line.substr(colon + 1);
             value.erase(0, value.find_first_not_of(" \t"));
             return value;
@@ -657,12 +655,12 @@ std::atomic<int> g_answering{0};  // requests between arrival and the end of the
 // Counts a request as being answered for as long as it lives.
 class Answering {
   public:
-    Answering() : m_count(++g_answering) {}
+    Answering() : count_(++g_answering) {}
     ~Answering() { --g_answering; }
-    int Count() const { return m_count; }
+    int Count() const { return count_; }
 
   private:
-    int m_count;
+    int count_;
 };
 
 void ServeConnection(const Options& options, Weather& weather, RequestLog& log, int socket,

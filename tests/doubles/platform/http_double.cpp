@@ -18,7 +18,7 @@ struct CHttpFile::Impl {
     std::size_t readAt = 0;
 };
 
-CHttpFile::CHttpFile(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+CHttpFile::CHttpFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 CHttpFile::~CHttpFile() = default;
 
 bool CHttpFile::AddRequestHeaders(std::string_view /*block*/, std::uint32_t /*flags*/) {
@@ -26,17 +26,17 @@ bool CHttpFile::AddRequestHeaders(std::string_view /*block*/, std::uint32_t /*fl
 }
 
 void CHttpFile::SendRequest() {
-    Record("http send " + m_impl->objectPath);
+    Record("http send " + impl_->objectPath);
     std::lock_guard lock(State().mutex);
     if (!State().httpBody) {
         throw CInternetException(kErrorCannotConnect, "the double has no station");
     }
-    m_impl->body = State().httpBody;
-    m_impl->readAt = 0;
+    impl_->body = State().httpBody;
+    impl_->readAt = 0;
 }
 
 bool CHttpFile::QueryInfoStatusCode(std::uint32_t& status) const {
-    if (!m_impl->body) {
+    if (!impl_->body) {
         return false;
     }
     status = 200;
@@ -51,13 +51,13 @@ std::size_t CHttpFile::Read(void* buffer, std::size_t maxBytes) {
 
 // The same read without the copy; recorded alike, since the poll may use either.
 std::string_view CHttpFile::ReadHeld(std::size_t maxBytes) {
-    if (!m_impl->body) {
+    if (!impl_->body) {
         return {};
     }
-    const std::string& body = *m_impl->body;
-    const std::size_t count = std::min(maxBytes, body.size() - m_impl->readAt);
-    const std::string_view piece(body.data() + m_impl->readAt, count);
-    m_impl->readAt += count;
+    const std::string& body = *impl_->body;
+    const std::size_t count = std::min(maxBytes, body.size() - impl_->readAt);
+    const std::string_view piece(body.data() + impl_->readAt, count);
+    impl_->readAt += count;
     Record("http read " + std::to_string(maxBytes) + " gave " + std::to_string(count));
     return piece;
 }
@@ -69,7 +69,7 @@ struct CHttpConnection::Impl {
     std::uint16_t port;
 };
 
-CHttpConnection::CHttpConnection(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+CHttpConnection::CHttpConnection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 CHttpConnection::~CHttpConnection() = default;
 
 std::unique_ptr<CHttpFile> CHttpConnection::OpenRequest(int /*verb*/, const std::string& objectPath,
@@ -88,7 +88,7 @@ struct CInternetSession::Impl {
 
 CInternetSession::CInternetSession(const std::string& agent, std::uint32_t /*context*/,
                                    std::uint32_t /*accessType*/, InternetTimeouts /*timeouts*/)
-    : m_impl(std::make_unique<Impl>(agent)) {}
+    : impl_(std::make_unique<Impl>(agent)) {}
 
 // The static session closes once more at exit; by then nobody reads the record.
 CInternetSession::~CInternetSession() = default;

@@ -62,36 +62,36 @@ bool ReadRequestHead(int socket) {
 class CannedServer {
   public:
     explicit CannedServer(std::vector<std::vector<std::string>> connections)
-        : m_listener(LoopbackListener(8, m_port)),
-          m_thread([this, connections] { Serve(connections); }) {}
+        : listener_(LoopbackListener(8, port_)),
+          thread_([this, connections] { Serve(connections); }) {}
     ~CannedServer() {
-        m_stop = true;
-        m_thread.join();
-        close(m_listener);
+        stop_ = true;
+        thread_.join();
+        close(listener_);
     }
-    std::uint16_t Port() const { return m_port; }
-    int Accepted() const { return m_accepted.load(); }
+    std::uint16_t Port() const { return port_; }
+    int Accepted() const { return accepted_.load(); }
     // Waits until count answers are sent and each connection has then been closed or gone back
     // to waiting for its next request: what the client meets next is settled.
     bool WaitForAnswers(int count) {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, 10s, [&] { return m_answered >= count; });
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 10s, [&] { return answered_ >= count; });
     }
 
   private:
     void Serve(const std::vector<std::vector<std::string>>& connections) {
         for (const auto& answers : connections) {
             int peer = -1;
-            while (peer < 0 && !m_stop) {
-                pollfd waiting{m_listener, POLLIN, 0};
+            while (peer < 0 && !stop_) {
+                pollfd waiting{listener_, POLLIN, 0};
                 if (poll(&waiting, 1, 50) > 0) {
-                    peer = accept(m_listener, nullptr, nullptr);
+                    peer = accept(listener_, nullptr, nullptr);
                 }
             }
             if (peer < 0) {
                 return;
             }
-            ++m_accepted;
+            ++accepted_;
             for (std::size_t i = 0; i < answers.size(); ++i) {
                 if (!ReadRequestHead(peer)) {
                     break;
@@ -102,10 +102,10 @@ class CannedServer {
                     peer = -1;
                 }
                 {
-                    std::lock_guard lock(m_mutex);
-                    ++m_answered;
+                    std::lock_guard lock(mutex_);
+                    ++answered_;
                 }
-                m_changed.notify_all();
+                changed_.notify_all();
             }
             if (peer >= 0) {
                 close(peer);
@@ -113,14 +113,14 @@ class CannedServer {
         }
     }
 
-    std::uint16_t m_port = 0;
-    int m_listener;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_accepted{0};
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_answered = 0;  // guarded by m_mutex
-    std::thread m_thread;
+    std::uint16_t port_ = 0;
+    int listener_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> accepted_{0};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int answered_ = 0;  // guarded by mutex_
+    std::thread thread_;
 };
 
 // Table-driven tests with no proxy from the machine in the way.
@@ -306,7 +306,7 @@ void PrintTo(const ProxyCase& c, std::ostream* out) {
 
 class Proxies : public WithoutProxy<ProxyCase> {
   protected:
-    test::TempFolder m_folder;
+    test::TempFolder folder_;
 };
 
 std::string WithPorts(std::string text, std::uint16_t proxy, std::uint16_t server) {
@@ -322,8 +322,8 @@ std::string WithPorts(std::string text, std::uint16_t proxy, std::uint16_t serve
 // answers 404 since it serves no such path.
 TEST_P(Proxies, TheEnvironmentDecidesTheWay) {
     const ProxyCase& c = GetParam();
-    StationProcess proxy(m_folder.Path(), {});
-    StationProcess server(m_folder.Path(), {"--speed", "9"});
+    StationProcess proxy(folder_.Path(), {});
+    StationProcess server(folder_.Path(), {"--speed", "9"});
     for (const auto& [name, value] : c.environment) {
         setenv(name, WithPorts(value, proxy.Port(), server.Port()).c_str(), 1);
     }
@@ -399,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Proxies, ACredentialInTheProxyAddressIsSentToTheProxy) {
-    StationProcess proxy(m_folder.Path(), {});
+    StationProcess proxy(folder_.Path(), {});
     setenv("http_proxy", ("http://user:pa%20ss@127.0.0.1:" + std::to_string(proxy.Port())).c_str(),
            1);
     CInternetSession session("Zephra");

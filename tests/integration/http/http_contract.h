@@ -48,13 +48,13 @@ extern const std::chrono::milliseconds kFailuresEndWithin;
 class HttpLayer : public ::testing::Test {
   protected:
     void SetUp() override {
-        m_station = StartContractStation();
-        ASSERT_NE(m_station, nullptr);
+        station_ = StartContractStation();
+        ASSERT_NE(station_, nullptr);
     }
 
-    void Behave(const std::string& lines) const { m_station->Behave(lines); }
-    std::vector<LoggedRequest> Requests() const { return m_station->Requests(); }
-    std::uint16_t Port() const { return m_station->Port(); }
+    void Behave(const std::string& lines) const { station_->Behave(lines); }
+    std::vector<LoggedRequest> Requests() const { return station_->Requests(); }
+    std::uint16_t Port() const { return station_->Port(); }
 
     std::unique_ptr<platform::CHttpConnection> Connect(platform::CInternetSession& session) const {
         auto connection = session.GetHttpConnection("127.0.0.1", Port());
@@ -62,8 +62,8 @@ class HttpLayer : public ::testing::Test {
         return connection;
     }
 
-    std::unique_ptr<ContractStation> m_station;
-    platform::CInternetSession m_session{"Zephra"};
+    std::unique_ptr<ContractStation> station_;
+    platform::CInternetSession session_{"Zephra"};
 };
 
 }  // namespace zephra::test

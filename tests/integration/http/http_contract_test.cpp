@@ -41,7 +41,7 @@ std::string Pattern(std::size_t size) {
 // Add-if-new: a name the request already carries is not added again. The session's agent is
 // only a fallback for a request without a User-Agent of its own.
 TEST_F(HttpLayer, HeadersAreAddedOnlyWhereNewAndTheAgentIsTheFallback) {
-    auto connection = Connect(m_session);
+    auto connection = Connect(session_);
     const std::size_t before = Requests().size();
     std::string body;
     EXPECT_EQ(PollRequest(*connection, body), 200u);
@@ -107,8 +107,8 @@ class HttpAnswers : public HttpLayer, public ::testing::WithParamInterface<Answe
 TEST_P(HttpAnswers, StatusAndBodyAsTheServerSentThem) {
     const AnswerCase& c = GetParam();
     const std::string served = Pattern(c.bodyFile.value_or(0));
-    Behave(c.control + (c.bodyFile ? m_station->BodyFile(served) : ""));
-    auto connection = Connect(m_session);
+    Behave(c.control + (c.bodyFile ? station_->BodyFile(served) : ""));
+    auto connection = Connect(session_);
     const std::size_t before = Requests().size();
     std::string body;
     EXPECT_EQ(PollRequest(*connection, body), c.status);
@@ -180,7 +180,7 @@ class HttpLateAnswers : public HttpLayer,
 // a receive timeout that bounds one call only is not enough.
 TEST_P(HttpLateAnswers, TheWholeExchangeHasThirtySeconds) {
     Behave("delay-ms=" + std::to_string(GetParam().delayMs) + "\n");
-    auto connection = Connect(m_session);
+    auto connection = Connect(session_);
     test::ExpectLateAnswer(*connection, GetParam());
 }
 

@@ -11,12 +11,12 @@ class HttpFloods : public ::testing::TestWithParam<test::FloodCase> {
   protected:
     void SetUp() override { test::UseNoProxy(); }
 
-    test::TempFolder m_folder;
+    test::TempFolder folder_;
 };
 
 TEST_P(HttpFloods, EndByTheDeadlineOrTheClose) {
     const test::FloodCase& c = GetParam();
-    test::StationProcess station(m_folder.Path(),
+    test::StationProcess station(folder_.Path(),
                                  {"--interim-flood", "--flood-ms", std::to_string(c.floodMs)});
     test::ExpectFloodEnds("127.0.0.1", station.Port(), c);
 }

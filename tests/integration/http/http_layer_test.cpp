@@ -26,21 +26,21 @@ namespace zephra::test {
 // A station of the test's own, started with a control file in a folder of its own.
 class LinuxStation : public ContractStation {
   public:
-    std::uint16_t Port() const override { return m_station.Port(); }
+    std::uint16_t Port() const override { return station_.Port(); }
     void Behave(const std::string& lines) override {
-        std::ofstream(m_control, std::ios::binary | std::ios::trunc) << lines;
+        std::ofstream(control_, std::ios::binary | std::ios::trunc) << lines;
     }
     std::string BodyFile(const std::string& bytes) override {
-        const auto file = m_folder.Path() / "body.txt";
+        const auto file = folder_.Path() / "body.txt";
         std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
         return "body-file=" + file.string() + "\n";
     }
-    std::vector<LoggedRequest> Requests() const override { return m_station.Requests(); }
+    std::vector<LoggedRequest> Requests() const override { return station_.Requests(); }
 
   private:
-    TempFolder m_folder;
-    std::filesystem::path m_control = m_folder.Path() / "control";  // none yet: as it normally does
-    StationProcess m_station{m_folder.Path(), {"--control-file", m_control.string()}};
+    TempFolder folder_;
+    std::filesystem::path control_ = folder_.Path() / "control";  // none yet: as it normally does
+    StationProcess station_{folder_.Path(), {"--control-file", control_.string()}};
 };
 
 std::unique_ptr<ContractStation> StartContractStation() {

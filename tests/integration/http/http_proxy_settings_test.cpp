@@ -66,37 +66,37 @@ void SendBytes(int socket, const std::string& bytes) {
 class SocksProxy {
   public:
     explicit SocksProxy(std::string user = "", std::string password = "")
-        : m_user(std::move(user)),
-          m_password(std::move(password)),
-          m_listener(Listener(m_port)),
-          m_thread([this] { Serve(); }) {}
+        : user_(std::move(user)),
+          password_(std::move(password)),
+          listener_(Listener(port_)),
+          thread_([this] { Serve(); }) {}
     ~SocksProxy() {
-        m_stop = true;
-        m_thread.join();
-        close(m_listener);
+        stop_ = true;
+        thread_.join();
+        close(listener_);
     }
-    std::uint16_t Port() const { return m_port; }
+    std::uint16_t Port() const { return port_; }
     // "name localhost 8470" or "address 127.0.0.1 8470", one for each connection asked for;
     // "refused login" for a wrong login.
     std::vector<std::string> Asked() const {
-        std::lock_guard lock(m_mutex);
-        return m_asked;
+        std::lock_guard lock(mutex_);
+        return asked_;
     }
 
   private:
     void Note(const std::string& what) {
-        std::lock_guard lock(m_mutex);
-        m_asked.push_back(what);
+        std::lock_guard lock(mutex_);
+        asked_.push_back(what);
     }
 
     void Serve() {
         std::vector<std::thread> relays;
-        while (!m_stop) {
-            pollfd waiting{m_listener, POLLIN, 0};
+        while (!stop_) {
+            pollfd waiting{listener_, POLLIN, 0};
             if (poll(&waiting, 1, 50) <= 0) {
                 continue;
             }
-            const int client = accept(m_listener, nullptr, nullptr);
+            const int client = accept(listener_, nullptr, nullptr);
             if (client >= 0) {
                 relays.emplace_back([this, client] { Relay(client); });
             }
@@ -111,7 +111,7 @@ class SocksProxy {
         if (server >= 0) {
             pollfd both[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
             char chunk[4096];
-            while (!m_stop) {
+            while (!stop_) {
                 if (poll(both, 2, 50) <= 0) {
                     continue;
                 }
@@ -138,7 +138,7 @@ class SocksProxy {
         if (!ReadExactly(client, methods.data(), methods.size())) {
             return -1;
         }
-        const bool login = !m_user.empty();
+        const bool login = !user_.empty();
         const char wanted = login ? 2 : 0;
         if (methods.find(wanted) == std::string::npos) {
             SendBytes(client, "\x05\xFF");
@@ -154,7 +154,7 @@ class SocksProxy {
                 (user.resize(version[1]), ReadExactly(client, user.data(), user.size())) &&
                 ReadExactly(client, &length, 1) &&
                 (password.resize(length), ReadExactly(client, password.data(), password.size()));
-            if (!read || user != m_user || password != m_password) {
+            if (!read || user != user_ || password != password_) {
                 Note("refused login");
                 SendBytes(client, std::string{1, 1});
                 return -1;
@@ -205,14 +205,14 @@ class SocksProxy {
         return server;
     }
 
-    std::string m_user;
-    std::string m_password;
-    std::uint16_t m_port = 0;
-    int m_listener;
-    std::atomic<bool> m_stop{false};
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_asked;
-    std::thread m_thread;
+    std::string user_;
+    std::string password_;
+    std::uint16_t port_ = 0;
+    int listener_;
+    std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    std::vector<std::string> asked_;
+    std::thread thread_;
 };
 
 struct SocksCase {
@@ -233,14 +233,14 @@ class SocksProxies : public ::testing::TestWithParam<SocksCase> {
   protected:
     void SetUp() override { test::UseNoProxy(); }
     void TearDown() override { test::UseNoProxy(); }
-    test::TempFolder m_folder;
+    test::TempFolder folder_;
 };
 
 // Two polls through the proxy, to the server by name: one connection through the proxy for
 // both, asked for as the scheme says; the server sees a request as if made to it directly.
 TEST_P(SocksProxies, CarryThePollsToTheServer) {
     const SocksCase& c = GetParam();
-    StationProcess station(m_folder.Path(), {"--speed", "9"});
+    StationProcess station(folder_.Path(), {"--speed", "9"});
     const std::size_t colon = c.accepted.find(':');
     SocksProxy proxy(c.accepted.substr(0, colon),
                      colon == std::string::npos ? "" : c.accepted.substr(colon + 1));
@@ -333,7 +333,7 @@ void PrintTo(const BadSettingCase& c, std::ostream* out) {
 
 class BadProxySettings : public ::testing::TestWithParam<BadSettingCase> {
   protected:
-    test::TempFolder m_folder;
+    test::TempFolder folder_;
 };
 
 // A setting we cannot follow: one line on standard error when the session starts, and every
@@ -341,7 +341,7 @@ class BadProxySettings : public ::testing::TestWithParam<BadSettingCase> {
 TEST_P(BadProxySettings, AreSaidOnceAndFailEveryPoll) {
     const BadSettingCase& c = GetParam();
     test::UseNoProxy();
-    StationProcess station(m_folder.Path(), {"--speed", "9"});
+    StationProcess station(folder_.Path(), {"--speed", "9"});
     std::string errors;
     const int code = InChild(
         [&] {
@@ -401,14 +401,14 @@ class NoProxyRanges : public ::testing::TestWithParam<RangeCase> {
   protected:
     void SetUp() override { test::UseNoProxy(); }
     void TearDown() override { test::UseNoProxy(); }
-    test::TempFolder m_folder;
+    test::TempFolder folder_;
 };
 
 // A second station stands in for the proxy: it answers 404 for the absolute URI.
 TEST_P(NoProxyRanges, DecideForAnAddress) {
     const RangeCase& c = GetParam();
-    StationProcess proxy(m_folder.Path(), {});
-    StationProcess server(m_folder.Path(), {"--speed", "9"});
+    StationProcess proxy(folder_.Path(), {});
+    StationProcess server(folder_.Path(), {"--speed", "9"});
     setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.Port())).c_str(), 1);
     setenv("no_proxy", c.noProxy, 1);
     CInternetSession session("Zephra");

@@ -37,11 +37,11 @@ class RealServers : public ::testing::Test {
         if (!servers) {
             GTEST_FAIL() << "run me through tests/integration/http/real_servers_run";
         }
-        m_servers = *servers;
+        servers_ = *servers;
         test::UseNoProxy();
         if (route.variable != nullptr) {
-            const std::uint16_t port = route.viaSocks ? m_servers.socks : m_servers.proxy;
-            const std::string login = route.viaSocks ? m_servers.socksLogin + "@" : "";
+            const std::uint16_t port = route.viaSocks ? servers_.socks : servers_.proxy;
+            const std::string login = route.viaSocks ? servers_.socksLogin + "@" : "";
             setenv(
                 route.variable,
                 (std::string(route.scheme) + login + "127.0.0.1:" + std::to_string(port)).c_str(),
@@ -50,7 +50,7 @@ class RealServers : public ::testing::Test {
     }
     void TearDown() override { test::UseNoProxy(); }
 
-    test::RealServers m_servers;
+    test::RealServers servers_;
 };
 
 class RealAnswers : public RealServers,
@@ -59,7 +59,7 @@ class RealAnswers : public RealServers,
 TEST_P(RealAnswers, AreTheServersOwn) {
     Use(std::get<0>(GetParam()));
     const Route& route = std::get<0>(GetParam());
-    test::ExpectRealAnswer(m_servers, std::get<1>(GetParam()),
+    test::ExpectRealAnswer(servers_, std::get<1>(GetParam()),
                            route.variable != nullptr && !route.viaSocks);
 }
 
@@ -78,7 +78,7 @@ class RealKeptConnections : public RealServers, public ::testing::WithParamInter
 TEST_P(RealKeptConnections, CarryThreePolls) {
     Use(GetParam());
     const Route& route = GetParam();
-    test::ExpectThreePollsOnOneConnection(m_servers, route.variable == nullptr || route.viaSocks,
+    test::ExpectThreePollsOnOneConnection(servers_, route.variable == nullptr || route.viaSocks,
                                           route.variable != nullptr && !route.viaSocks);
 }
 
@@ -89,9 +89,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RealKeptConnections, ::testing::ValuesIn(kRoutes
 TEST_F(RealServers, MicrosocksRefusesAWrongLogin) {
     Use(kRoutes[0]);
     setenv("all_proxy",
-           ("socks5h://sailor:wrong@127.0.0.1:" + std::to_string(m_servers.socks)).c_str(), 1);
+           ("socks5h://sailor:wrong@127.0.0.1:" + std::to_string(servers_.socks)).c_str(), 1);
     CInternetSession session("Zephra");
-    auto connection = session.GetHttpConnection("127.0.0.1", m_servers.server);
+    auto connection = session.GetHttpConnection("127.0.0.1", servers_.server);
     auto request = connection->OpenRequest(kHttpVerbGet, "WX/livedata.txt", test::kPollFlags);
     try {
         request->SendRequest();

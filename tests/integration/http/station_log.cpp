@@ -1,9 +1,9 @@
 #include "station_log.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <fstream>
+
+#include "core/text_scan.h"
 
 namespace zephra::test {
 
@@ -30,20 +30,12 @@ std::vector<LoggedRequest> ReadStationLog(const std::filesystem::path& log) {
 }
 
 std::optional<std::string> HeaderValue(const LoggedRequest& request, std::string_view name) {
-    const auto sameLetter = [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) ==
-               std::tolower(static_cast<unsigned char>(b));
-    };
-    for (const std::string& line : request.headerLines) {
-        const std::string_view field(line.data(), std::min(line.find(':'), line.size()));
-        if (field.size() == line.size() || field.size() != name.size() ||
-            !std::equal(field.begin(), field.end(), name.begin(), sameLetter)) {
-            continue;
+    for (const std::string_view line : request.headerLines) {
+        const std::size_t colon = line.find(':');
+        if (colon != std::string_view::npos &&
+            EqualIgnoringAsciiCase(line.substr(0, colon), name)) {
+            return std::string(TrimBlanks(line.substr(colon + 1), IsSpaceOrTab));
         }
-        std::string value = line.substr(field.size() + 1);
-        value.erase(0, value.find_first_not_of(" \t"));
-        value.erase(value.find_last_not_of(" \t") + 1);
-        return value;
     }
     return std::nullopt;
 }

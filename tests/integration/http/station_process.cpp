@@ -24,19 +24,19 @@ TempFolder::TempFolder() {
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
     }
-    m_path = pattern;
+    path_ = pattern;
 }
 
 TempFolder::~TempFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
+    std::filesystem::remove_all(path_, ignored);
 }
 
 StationProcess::StationProcess(const std::filesystem::path& folder,
                                const std::vector<std::string>& options)
-    : m_log(folder /
-            ("station-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".log")) {
-    std::vector<std::string> arguments{ZEPHRA_STATION_PATH, "--port", "0", "--log", m_log.string()};
+    : log_(folder /
+           ("station-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".log")) {
+    std::vector<std::string> arguments{ZEPHRA_STATION_PATH, "--port", "0", "--log", log_.string()};
     arguments.insert(arguments.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
@@ -53,7 +53,7 @@ StationProcess::StationProcess(const std::filesystem::path& folder,
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, output[0]);
     posix_spawn_file_actions_addclose(&actions, output[1]);
-    const int spawned = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(output[1]);
     if (spawned != 0) {
@@ -80,14 +80,14 @@ StationProcess::StationProcess(const std::filesystem::path& folder,
     if (line.rfind("listening on ", 0) != 0 || colon == std::string::npos) {
         throw std::runtime_error("the station did not start: " + line);
     }
-    m_port = static_cast<std::uint16_t>(std::stoi(line.substr(colon + 1)));
+    port_ = static_cast<std::uint16_t>(std::stoi(line.substr(colon + 1)));
 }
 
 StationProcess::~StationProcess() {
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
         int status = 0;
-        waitpid(m_pid, &status, 0);
+        waitpid(pid_, &status, 0);
         // A station that did not end cleanly (a sanitizer's report, say) fails the test.
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             ADD_FAILURE() << "the station ended with status " << status;
@@ -96,7 +96,7 @@ StationProcess::~StationProcess() {
 }
 
 std::vector<LoggedRequest> StationProcess::Requests() const {
-    return ReadStationLog(m_log);
+    return ReadStationLog(log_);
 }
 
 bool StationProcess::WaitForRequests(std::size_t count, int timeoutMs) const {

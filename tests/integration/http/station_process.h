@@ -19,10 +19,10 @@ class TempFolder {
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& Path() const { return m_path; }
+    const std::filesystem::path& Path() const { return path_; }
 
   private:
-    std::filesystem::path m_path;
+    std::filesystem::path path_;
 };
 
 class StationProcess {
@@ -33,15 +33,15 @@ class StationProcess {
     StationProcess(const StationProcess&) = delete;
     StationProcess& operator=(const StationProcess&) = delete;
 
-    std::uint16_t Port() const { return m_port; }
+    std::uint16_t Port() const { return port_; }
     std::vector<LoggedRequest> Requests() const;
     // Waits until the station has logged count requests; false after timeoutMs.
     bool WaitForRequests(std::size_t count, int timeoutMs = 5000) const;
 
   private:
-    std::filesystem::path m_log;
-    pid_t m_pid = -1;
-    std::uint16_t m_port = 0;
+    std::filesystem::path log_;
+    pid_t pid_ = -1;
+    std::uint16_t port_ = 0;
 };
 
 // A loopback port on which nothing listens.

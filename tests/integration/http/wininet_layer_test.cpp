@@ -45,20 +45,20 @@ std::optional<Station> StationFromEnvironment() {
 // The one station of the run, shared by every test: its log only grows.
 class WineStation : public ContractStation {
   public:
-    explicit WineStation(Station station) : m_station(std::move(station)) { Behave(""); }
+    explicit WineStation(Station station) : station_(std::move(station)) { Behave(""); }
 
-    std::uint16_t Port() const override { return m_station.port; }
+    std::uint16_t Port() const override { return station_.port; }
     void Behave(const std::string& lines) override {
-        std::ofstream(m_station.control, std::ios::binary | std::ios::trunc) << lines;
+        std::ofstream(station_.control, std::ios::binary | std::ios::trunc) << lines;
     }
     std::string BodyFile(const std::string& bytes) override {
-        std::ofstream(m_station.folder / "body.txt", std::ios::binary | std::ios::trunc) << bytes;
-        return "body-file=" + m_station.folderOnStation + "/body.txt\n";
+        std::ofstream(station_.folder / "body.txt", std::ios::binary | std::ios::trunc) << bytes;
+        return "body-file=" + station_.folderOnStation + "/body.txt\n";
     }
-    std::vector<LoggedRequest> Requests() const override { return ReadStationLog(m_station.log); }
+    std::vector<LoggedRequest> Requests() const override { return ReadStationLog(station_.log); }
 
   private:
-    Station m_station;
+    Station station_;
 };
 
 }  // namespace

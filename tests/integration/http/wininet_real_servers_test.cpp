@@ -47,12 +47,12 @@ class RealServers : public ::testing::Test {
         if (!servers) {
             GTEST_FAIL() << "run me through tests/integration/http/real_servers_run --wine";
         }
-        m_servers = *servers;
-        UseSystemProxy(route.viaProxy ? "http=127.0.0.1:" + std::to_string(m_servers.proxy) : "");
+        servers_ = *servers;
+        UseSystemProxy(route.viaProxy ? "http=127.0.0.1:" + std::to_string(servers_.proxy) : "");
     }
     void TearDown() override { UseSystemProxy(""); }
 
-    test::RealServers m_servers;
+    test::RealServers servers_;
 };
 
 class RealAnswers : public RealServers,
@@ -61,7 +61,7 @@ class RealAnswers : public RealServers,
 TEST_P(RealAnswers, AreTheServersOwn) {
     const Route& route = std::get<0>(GetParam());
     Use(route);
-    test::ExpectRealAnswer(m_servers, std::get<1>(GetParam()), route.viaProxy);
+    test::ExpectRealAnswer(servers_, std::get<1>(GetParam()), route.viaProxy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RealAnswers,
@@ -76,7 +76,7 @@ class RealKeptConnections : public RealServers, public ::testing::WithParamInter
 
 TEST_P(RealKeptConnections, CarryThreePolls) {
     Use(GetParam());
-    test::ExpectThreePollsOnOneConnection(m_servers, !GetParam().viaProxy, GetParam().viaProxy);
+    test::ExpectThreePollsOnOneConnection(servers_, !GetParam().viaProxy, GetParam().viaProxy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RealKeptConnections, ::testing::ValuesIn(kRoutes),

@@ -37,12 +37,12 @@ class InstanceClaim : public ::testing::Test {
     void SetUp() override {
         char folder[] = "/tmp/zephra-claim-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
-        m_folder = folder;
+        folder_ = folder;
         setenv("XDG_RUNTIME_DIR", folder, 1);
     }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    std::filesystem::path m_folder;
+    std::filesystem::path folder_;
 };
 
 TEST_F(InstanceClaim, OneCopyForEachDisplayAndADeadCopyHoldsNothing) {
@@ -110,17 +110,17 @@ constexpr uid_t kAnotherUser = 65534;
 
 TEST_F(InstanceClaim, TheCacheFolderHoldsTheClaimWhenItIsTheUsersAlone) {
     const mode_t was = ::umask(0);
-    const Fallback first = ClaimWithoutRuntimeFolder(m_folder, ":5");
+    const Fallback first = ClaimWithoutRuntimeFolder(folder_, ":5");
     ::umask(was);
     EXPECT_EQ(first.claimed, 1);
     EXPECT_EQ(first.said, "");
-    EXPECT_EQ(ModeOf(m_folder / "cache"), 0700u) << "made under umask 000";
-    EXPECT_EQ(ModeOf(m_folder / "cache" / "zephra"), 0700u) << "made under umask 000";
+    EXPECT_EQ(ModeOf(folder_ / "cache"), 0700u) << "made under umask 000";
+    EXPECT_EQ(ModeOf(folder_ / "cache" / "zephra"), 0700u) << "made under umask 000";
     // A copy that holds it: the next one is refused, silently, as with a runtime folder.
-    const int fd = ::open((m_folder / "cache" / "zephra" / "zephra-_5.lock").c_str(), O_RDWR);
+    const int fd = ::open((folder_ / "cache" / "zephra" / "zephra-_5.lock").c_str(), O_RDWR);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-    const Fallback second = ClaimWithoutRuntimeFolder(m_folder, ":5");
+    const Fallback second = ClaimWithoutRuntimeFolder(folder_, ":5");
     EXPECT_EQ(second.claimed, 0);
     EXPECT_EQ(second.said, "");
     ::close(fd);
@@ -141,8 +141,8 @@ TEST_F(InstanceClaim, AClaimThatAnotherUserCouldHoldIsNotTrusted) {
              Case{"folder that the group may write", ::geteuid(), 0770, ::geteuid()},
              Case{"lock file of another user", ::geteuid(), 0700, kAnotherUser},
          }) {
-        const std::filesystem::path zephra = m_folder / "cache" / "zephra";
-        std::filesystem::remove_all(m_folder / "cache");
+        const std::filesystem::path zephra = folder_ / "cache" / "zephra";
+        std::filesystem::remove_all(folder_ / "cache");
         std::filesystem::create_directories(zephra);
         const std::filesystem::path lock = zephra / "zephra-_6.lock";
         const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
@@ -152,7 +152,7 @@ TEST_F(InstanceClaim, AClaimThatAnotherUserCouldHoldIsNotTrusted) {
         ASSERT_EQ(::chmod(zephra.c_str(), c.folderMode), 0) << c.name;
         ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << c.name;  // the other user's copy
 
-        const Fallback copy = ClaimWithoutRuntimeFolder(m_folder, ":6");
+        const Fallback copy = ClaimWithoutRuntimeFolder(folder_, ":6");
         EXPECT_EQ(copy.claimed, 1) << c.name;
         EXPECT_EQ(Lines(copy.said), 1) << c.name << ": " << copy.said;
         EXPECT_NE(copy.said.find("without the check for a second copy"), std::string::npos)

@@ -43,10 +43,10 @@ class PollTest : public ::testing::Test {
   protected:
     void SetUp() override {
         test::UseNoProxy();
-        setenv("XDG_CACHE_HOME", (m_folder.Path() / "cache").c_str(), 1);
-        m_scratch = platform::ScratchFilePath();
+        setenv("XDG_CACHE_HOME", (folder_.Path() / "cache").c_str(), 1);
+        scratch_ = platform::ScratchFilePath();
         // An earlier reading, moved aside never.
-        WindState& state = m_records.state;
+        WindState& state = records_.state;
         state.speed = 12;
         state.lastSpeed = -1;
         state.gust = 14;
@@ -58,7 +58,7 @@ class PollTest : public ::testing::Test {
     }
 
     std::unique_ptr<PollCycle> MakeCycle(std::uint16_t port) {
-        return std::make_unique<PollCycle>(m_records, m_session, m_timers, m_alerts, m_scratch,
+        return std::make_unique<PollCycle>(records_, session_, timers_, alerts_, scratch_,
                                            "127.0.0.1", port);
     }
 
@@ -66,21 +66,21 @@ class PollTest : public ::testing::Test {
     // may take before the poll counts as hung.
     void PollOnceOn(std::uint16_t port, platform::CInternetSession& session,
                     std::chrono::milliseconds timeout = 10s) {
-        PollCycle cycle(m_records, session, m_timers, m_alerts, m_scratch, "127.0.0.1", port);
+        PollCycle cycle(records_, session, timers_, alerts_, scratch_, "127.0.0.1", port);
         ASSERT_TRUE(cycle.OpenConnection());
         cycle.StartPoll();
-        ASSERT_TRUE(m_timers.WaitForSet(1, timeout)) << "the poll did not end";
+        ASSERT_TRUE(timers_.WaitForSet(1, timeout)) << "the poll did not end";
         cycle.CloseConnection();
     }
-    void PollOnceOn(std::uint16_t port) { PollOnceOn(port, m_session); }
+    void PollOnceOn(std::uint16_t port) { PollOnceOn(port, session_); }
 
-    test::TempFolder m_folder;
-    std::filesystem::path m_scratch;
-    MonitorRecords m_records;
-    platform::CInternetSession m_session{"Zephra", 1, platform::kInternetOpenTypePreconfig,
-                                         ShortDeadline()};
-    test::RecordingTimers m_timers;
-    test::RecordingAlerts m_alerts;
+    test::TempFolder folder_;
+    std::filesystem::path scratch_;
+    MonitorRecords records_;
+    platform::CInternetSession session_{"Zephra", 1, platform::kInternetOpenTypePreconfig,
+                                        ShortDeadline()};
+    test::RecordingTimers timers_;
+    test::RecordingAlerts alerts_;
 };
 
 // What a poll leaves of the reading held before it.
@@ -125,12 +125,12 @@ class PollOutcomes : public PollTest, public ::testing::WithParamInterface<Outco
 
 TEST_P(PollOutcomes, StateScratchFileAndNextPoll) {
     const Outcome& c = GetParam();
-    std::filesystem::create_directories(m_scratch.parent_path());
-    WriteFile(m_scratch, "previous body");
+    std::filesystem::create_directories(scratch_.parent_path());
+    WriteFile(scratch_, "previous body");
     std::unique_ptr<StationProcess> station;
     std::uint16_t port = test::UnusedPort();
     if (!c.station.empty()) {
-        station = std::make_unique<StationProcess>(m_folder.Path(), c.station);
+        station = std::make_unique<StationProcess>(folder_.Path(), c.station);
         port = station->Port();
     }
     const platform::InternetTimeouts product;
@@ -145,7 +145,7 @@ TEST_P(PollOutcomes, StateScratchFileAndNextPoll) {
         // start a hair before ours.)
         EXPECT_GT(std::chrono::steady_clock::now() - start, product.exchange - 1s);
     }
-    const WindState& state = m_records.state;
+    const WindState& state = records_.state;
     EXPECT_EQ(state.speed, c.speed);
     EXPECT_EQ(state.lastSpeed, c.lastSpeed);
     switch (c.reading) {
@@ -172,7 +172,7 @@ TEST_P(PollOutcomes, StateScratchFileAndNextPoll) {
             EXPECT_EQ(state.peakGust, -1);
             break;
     }
-    const std::string scratch = FileBytes(m_scratch);
+    const std::string scratch = FileBytes(scratch_);
     switch (c.scratch) {
         case Scratch::kept:
             EXPECT_EQ(scratch, "previous body");
@@ -194,11 +194,11 @@ TEST_P(PollOutcomes, StateScratchFileAndNextPoll) {
             break;
     }
     // The alert rules run after every poll, and every icon they give the tray is this one.
-    const std::vector<int> icons = m_alerts.Icons();
+    const std::vector<int> icons = alerts_.Icons();
     EXPECT_FALSE(icons.empty());
     EXPECT_EQ(icons, std::vector<int>(icons.size(), c.icon));
     using Arm = std::pair<unsigned, unsigned>;
-    EXPECT_EQ(m_timers.Set(), (std::vector<Arm>{{0u, 120000u}}));
+    EXPECT_EQ(timers_.Set(), (std::vector<Arm>{{0u, 120000u}}));
 }
 
 constexpr int kNine = 118, kTwelve = 121, kQuestionMark = 132;
@@ -285,49 +285,48 @@ class ScratchBytes : public PollTest, public ::testing::WithParamInterface<std::
 // the first 8191 of a longer one.
 TEST_P(ScratchBytes, HoldExactlyTheBytesRead) {
     const std::string body = BodyOfSize(GetParam());
-    const auto bodyFile = m_folder.Path() / "body.txt";
+    const auto bodyFile = folder_.Path() / "body.txt";
     WriteFile(bodyFile, body);
-    StationProcess station(m_folder.Path(), {"--body-file", bodyFile.string()});
-    m_records.settings.CheckOldData = 0;
+    StationProcess station(folder_.Path(), {"--body-file", bodyFile.string()});
+    records_.settings.CheckOldData = 0;
 
     PollOnceOn(station.Port());
 
-    EXPECT_EQ(FileBytes(m_scratch), body.substr(0, 8191));
-    EXPECT_EQ(m_records.state.speed, 9);
-    EXPECT_STREQ(m_records.state.direction, "SW");
-    EXPECT_EQ(m_records.state.peakGust, 15);
+    EXPECT_EQ(FileBytes(scratch_), body.substr(0, 8191));
+    EXPECT_EQ(records_.state.speed, 9);
+    EXPECT_STREQ(records_.state.direction, "SW");
+    EXPECT_EQ(records_.state.peakGust, 15);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScratchBytes, ::testing::Values(120, 8191, 8192, 9000));
 
 // The values come from the body this poll received, also when its copy cannot be written.
 TEST_F(PollTest, AnUnwritableScratchFileDoesNotCostTheReading) {
-    StationProcess station(m_folder.Path(), {"--speed", "9"});
-    WriteFile(m_folder.Path() / "blocker", "a file where the folder should be");
-    m_scratch = m_folder.Path() / "blocker" / "windlog.ini";
+    StationProcess station(folder_.Path(), {"--speed", "9"});
+    WriteFile(folder_.Path() / "blocker", "a file where the folder should be");
+    scratch_ = folder_.Path() / "blocker" / "windlog.ini";
 
     PollOnceOn(station.Port());
 
-    EXPECT_EQ(m_records.state.speed, 9);
-    EXPECT_EQ(m_records.state.lastSpeed, -1);
-    EXPECT_FALSE(std::filesystem::exists(m_scratch));
+    EXPECT_EQ(records_.state.speed, 9);
+    EXPECT_EQ(records_.state.lastSpeed, -1);
+    EXPECT_FALSE(std::filesystem::exists(scratch_));
 }
 
 // The folder is made when a write finds it missing, also when it went away between two polls.
 TEST_F(PollTest, TheScratchFilesFolderIsMadeAgainWhenItWentAway) {
-    StationProcess station(m_folder.Path(), {"--speed", "9"});
-    const std::filesystem::path folder = m_folder.Path() / "gone";
-    m_scratch = folder / "deeper" / "windlog.ini";
-    PollCycle cycle(m_records, m_session, m_timers, m_alerts, m_scratch, "127.0.0.1",
-                    station.Port());
+    StationProcess station(folder_.Path(), {"--speed", "9"});
+    const std::filesystem::path folder = folder_.Path() / "gone";
+    scratch_ = folder / "deeper" / "windlog.ini";
+    PollCycle cycle(records_, session_, timers_, alerts_, scratch_, "127.0.0.1", station.Port());
     ASSERT_TRUE(cycle.OpenConnection());
     for (std::size_t poll = 1; poll <= 2; ++poll) {
         std::filesystem::remove_all(folder);
         cycle.StartPoll();
-        ASSERT_TRUE(m_timers.WaitForSet(poll)) << "poll " << poll << " did not end";
-        EXPECT_NE(FileBytes(m_scratch).find("Current=9"), std::string::npos) << "poll " << poll;
+        ASSERT_TRUE(timers_.WaitForSet(poll)) << "poll " << poll << " did not end";
+        EXPECT_NE(FileBytes(scratch_).find("Current=9"), std::string::npos) << "poll " << poll;
         const auto entries =
-            std::distance(std::filesystem::directory_iterator(m_scratch.parent_path()),
+            std::distance(std::filesystem::directory_iterator(scratch_.parent_path()),
                           std::filesystem::directory_iterator());
         EXPECT_EQ(entries, 1) << "a temporary was left behind";
     }
@@ -335,7 +334,7 @@ TEST_F(PollTest, TheScratchFilesFolderIsMadeAgainWhenItWentAway) {
 }
 
 TEST_F(PollTest, TheServerReceivesTheTwoAddedHeadersAndAnEmptyUserAgent) {
-    StationProcess station(m_folder.Path(), {"--speed", "9"});
+    StationProcess station(folder_.Path(), {"--speed", "9"});
     PollOnceOn(station.Port());
 
     const auto requests = station.Requests();
@@ -357,7 +356,7 @@ TEST_F(PollTest, TheServerReceivesTheTwoAddedHeadersAndAnEmptyUserAgent) {
 // An options poll asked for during the 500 ms wait of a running poll waits for it; more asks
 // merge into the waiting poll. Each poll arms PollTimer at its end, on the one connection.
 TEST_F(PollTest, APollAskedForWhileOneRunsWaitsForIt) {
-    StationProcess station(m_folder.Path(), {"--speed", "9", "--delay-ms", "200"});
+    StationProcess station(folder_.Path(), {"--speed", "9", "--delay-ms", "200"});
     auto cycle = MakeCycle(station.Port());
     ASSERT_TRUE(cycle->OpenConnection());
     cycle->StartPoll();
@@ -366,11 +365,11 @@ TEST_F(PollTest, APollAskedForWhileOneRunsWaitsForIt) {
     cycle->StartPoll();
     cycle->StartPoll();
     cycle->StartPoll();
-    ASSERT_TRUE(m_timers.WaitForSet(2));
+    ASSERT_TRUE(timers_.WaitForSet(2));
     std::this_thread::sleep_for(900ms);  // room for a third poll that must not come
 
     using Arm = std::pair<unsigned, unsigned>;
-    EXPECT_EQ(m_timers.Set(), (std::vector<Arm>{{0u, 120000u}, {0u, 120000u}}));
+    EXPECT_EQ(timers_.Set(), (std::vector<Arm>{{0u, 120000u}, {0u, 120000u}}));
     const auto requests = station.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].active, 1);
@@ -396,9 +395,9 @@ class PollShutDown : public PollTest, public ::testing::WithParamInterface<ShutD
 // up its remaining steps: no state change, no alert, no timer. Later asks start nothing.
 TEST_P(PollShutDown, StopsTheRunningPollPromptly) {
     const ShutDown& c = GetParam();
-    StationProcess station(m_folder.Path(), c.station);
+    StationProcess station(folder_.Path(), c.station);
     platform::CInternetSession session("Zephra");
-    auto cycle = std::make_unique<PollCycle>(m_records, session, m_timers, m_alerts, m_scratch,
+    auto cycle = std::make_unique<PollCycle>(records_, session, timers_, alerts_, scratch_,
                                              "127.0.0.1", station.Port());
     ASSERT_TRUE(cycle->OpenConnection());
     cycle->StartPoll();
@@ -413,10 +412,10 @@ TEST_P(PollShutDown, StopsTheRunningPollPromptly) {
     // Gone, the cycle has awaited its workers: whatever the ask started has run to its end.
     cycle.reset();
     EXPECT_EQ(station.Requests().size(), 1u);
-    EXPECT_TRUE(m_timers.Set().empty());
-    EXPECT_TRUE(m_alerts.Icons().empty());
-    EXPECT_EQ(m_records.state.speed, 12);
-    EXPECT_FALSE(std::filesystem::exists(m_scratch));
+    EXPECT_TRUE(timers_.Set().empty());
+    EXPECT_TRUE(alerts_.Icons().empty());
+    EXPECT_EQ(records_.state.speed, 12);
+    EXPECT_FALSE(std::filesystem::exists(scratch_));
 }
 
 INSTANTIATE_TEST_SUITE_P(

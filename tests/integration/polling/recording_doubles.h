@@ -18,50 +18,50 @@ class RecordingTimers : public platform::TimerOwner {
   public:
     void SetTimer(unsigned id, unsigned elapseMs) override {
         {
-            std::lock_guard lock(m_mutex);
-            m_set.emplace_back(id, elapseMs);
+            std::lock_guard lock(mutex_);
+            set_.emplace_back(id, elapseMs);
         }
-        m_changed.notify_all();
+        changed_.notify_all();
     }
     void KillTimer(unsigned id) override {
-        std::lock_guard lock(m_mutex);
-        m_killed.push_back(id);
+        std::lock_guard lock(mutex_);
+        killed_.push_back(id);
     }
     std::vector<std::pair<unsigned, unsigned>> Set() {
-        std::lock_guard lock(m_mutex);
-        return m_set;
+        std::lock_guard lock(mutex_);
+        return set_;
     }
     // Waits until SetTimer was called count times; false after the timeout.
     bool WaitForSet(std::size_t count,
                     std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, timeout, [&] { return m_set.size() >= count; });
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return set_.size() >= count; });
     }
 
   private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::pair<unsigned, unsigned>> m_set;
-    std::vector<unsigned> m_killed;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::pair<unsigned, unsigned>> set_;
+    std::vector<unsigned> killed_;
 };
 
 class RecordingAlerts : public AlertOutputs {
   public:
     void ShowTrayIcon(int iconId, const StatusText& /*tip*/) override {
-        std::lock_guard lock(m_mutex);
-        m_icons.push_back(iconId);
+        std::lock_guard lock(mutex_);
+        icons_.push_back(iconId);
     }
     void StartFlashTimer() override {}
     void StopFlashTimer() override {}
     void PlayAlertSound(const std::string&, std::uint32_t) override {}
     std::vector<int> Icons() {
-        std::lock_guard lock(m_mutex);
-        return m_icons;
+        std::lock_guard lock(mutex_);
+        return icons_;
     }
 
   private:
-    std::mutex m_mutex;
-    std::vector<int> m_icons;
+    std::mutex mutex_;
+    std::vector<int> icons_;
 };
 
 // What the message-box double was asked to show.

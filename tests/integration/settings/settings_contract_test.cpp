@@ -31,8 +31,8 @@ constexpr std::uint32_t kRegBinary = 3;
 class SettingsStore : public ::testing::Test {
   protected:
     void SetUp() override {
-        m_backend = testing::StartSettingsBackend();
-        ASSERT_NE(m_backend, nullptr);
+        backend_ = testing::StartSettingsBackend();
+        ASSERT_NE(backend_, nullptr);
     }
 
     static MonitorSettings LoadIntoDefaults() {
@@ -41,17 +41,17 @@ class SettingsStore : public ::testing::Test {
         return records.settings;
     }
 
-    std::map<std::string, RawValue> StoredValues() const { return m_backend->StoredValues(); }
+    std::map<std::string, RawValue> StoredValues() const { return backend_->StoredValues(); }
 
-    std::unique_ptr<testing::SettingsBackend> m_backend;
+    std::unique_ptr<testing::SettingsBackend> backend_;
 };
 
 TEST_F(SettingsStore, FirstStartKeepsTheDefaultsAndLeavesAnEmptyKey) {
-    ASSERT_FALSE(m_backend->KeyExists());
+    ASSERT_FALSE(backend_->KeyExists());
 
     EXPECT_TRUE(SameSettings(LoadIntoDefaults(), MonitorSettings{}));
 
-    EXPECT_TRUE(m_backend->KeyExists());
+    EXPECT_TRUE(backend_->KeyExists());
     EXPECT_TRUE(StoredValues().empty());
 }
 
@@ -132,7 +132,7 @@ TEST_F(SettingsStore, StoredValuesReplaceTheirSettingsAsTheyAreAndOthersStay) {
     MonitorRecords records;
     records.settings = SettingsForSeed(7);  // what the dialog had when it opened
     for (const Case& c : taken) {
-        ASSERT_TRUE(m_backend->Store(c.name, c.stored)) << c.name;
+        ASSERT_TRUE(backend_->Store(c.name, c.stored)) << c.name;
     }
     LoadSettings(records);
 
@@ -147,7 +147,7 @@ TEST_F(SettingsStore, StoredValuesReplaceTheirSettingsAsTheyAreAndOthersStay) {
     EXPECT_TRUE(SameSettings(records.settings, expected));
 
     for (const Case& c : refused) {
-        if (!m_backend->Store(c.name, c.stored)) {
+        if (!backend_->Store(c.name, c.stored)) {
             continue;  // a type this backend cannot hold at all
         }
         LoadSettings(records);
@@ -174,7 +174,7 @@ TEST_F(SettingsStore, TextsTooLongForTheBufferAndValuesOfTheWrongTypeAreNotRead)
         {"SoundFileToPlay", Dword(0)},
     };
     for (const Case& c : stored) {
-        ASSERT_TRUE(m_backend->Store(c.name, c.stored)) << c.name;
+        ASSERT_TRUE(backend_->Store(c.name, c.stored)) << c.name;
     }
     MonitorRecords records;
     records.settings = SettingsForSeed(4);
@@ -186,7 +186,7 @@ TEST_F(SettingsStore, TextsTooLongForTheBufferAndValuesOfTheWrongTypeAreNotRead)
     EXPECT_TRUE(SameSettings(records.settings, expected));
 
     for (const Case& c : numbers) {
-        ASSERT_TRUE(m_backend->Store(c.name, c.stored)) << c.name;
+        ASSERT_TRUE(backend_->Store(c.name, c.stored)) << c.name;
     }
     LoadSettings(records);
     EXPECT_TRUE(SameSettings(records.settings, expected));
@@ -196,8 +196,8 @@ TEST_F(SettingsStore, TextsTooLongForTheBufferAndValuesOfTheWrongTypeAreNotRead)
 class Registry : public ::testing::Test {
   protected:
     void SetUp() override {
-        m_backend = testing::StartSettingsBackend();
-        ASSERT_NE(m_backend, nullptr);
+        backend_ = testing::StartSettingsBackend();
+        ASSERT_NE(backend_, nullptr);
     }
 
     static RegKey Open(std::uint32_t access) {
@@ -207,7 +207,7 @@ class Registry : public ::testing::Test {
         return key;
     }
 
-    std::unique_ptr<testing::SettingsBackend> m_backend;
+    std::unique_ptr<testing::SettingsBackend> backend_;
 };
 
 TEST_F(Registry, ValuesAreStoredAsTheirTypeSays) {

@@ -28,7 +28,7 @@ constexpr const char* kValueNames[] = {"PlaySound",  "CheckOldData", "FlashSpeed
 // The key file in a config folder of the test's own, read and written with the registry calls.
 class KeyFileSettings : public SettingsBackend {
   public:
-    bool KeyExists() const override { return std::filesystem::is_regular_file(m_folder.KeyFile()); }
+    bool KeyExists() const override { return std::filesystem::is_regular_file(folder_.KeyFile()); }
 
     // The nine settings' names and any other that a line of the file names, but for comments.
     std::map<std::string, RawValue> StoredValues() const override {
@@ -37,7 +37,7 @@ class KeyFileSettings : public SettingsBackend {
             return values;
         }
         std::set<std::string> names(std::begin(kValueNames), std::end(kValueNames));
-        std::istringstream lines(m_folder.ReadKeyFile());
+        std::istringstream lines(folder_.ReadKeyFile());
         for (std::string line; std::getline(lines, line);) {
             if (const auto equals = line.find('=');
                 equals != std::string::npos && !line.starts_with('#')) {
@@ -82,7 +82,7 @@ class KeyFileSettings : public SettingsBackend {
     }
 
   private:
-    SettingsFolder m_folder;
+    SettingsFolder folder_;
 };
 
 }  // namespace

@@ -32,16 +32,16 @@ class TimeZone {
   public:
     explicit TimeZone(const char* zone) {
         if (const char* previous = std::getenv("TZ")) {
-            m_previous = previous;
+            previous_ = previous;
         }
         SetZoneVariable(zone);
     }
-    ~TimeZone() { SetZoneVariable(m_previous ? m_previous->c_str() : nullptr); }
+    ~TimeZone() { SetZoneVariable(previous_ ? previous_->c_str() : nullptr); }
     TimeZone(const TimeZone&) = delete;
     TimeZone& operator=(const TimeZone&) = delete;
 
   private:
-    std::optional<std::string> m_previous;
+    std::optional<std::string> previous_;
 };
 
 // Both C libraries read a TZ of a name and a fixed offset without a database. Summer-time rules

@@ -183,20 +183,20 @@ class LiveDataFile : public ::testing::Test {
   protected:
     // A random part keeps parallel runs of the program apart.
     void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("zephra-core-" + std::to_string(std::random_device{}()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
+        dir_ = std::filesystem::temp_directory_path() /
+               ("zephra-core-" + std::to_string(std::random_device{}()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     std::filesystem::path Write(const std::string& bytes) {
-        const auto path = m_dir / "livedata.ini";
+        const auto path = dir_ / "livedata.ini";
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
 
-    std::filesystem::path m_dir;
+    std::filesystem::path dir_;
 };
 
 TEST_F(LiveDataFile, ReadsTheFileOnDisk) {
@@ -215,10 +215,10 @@ TEST_F(LiveDataFile, StopsAtTheFirstZeroByte) {
 
 TEST_F(LiveDataFile, AMissingFileOrAFolderGivesTheDefaults) {
     WindState state = EarlierReading();
-    ReadLiveData(m_dir / "absent.ini", state);
+    ReadLiveData(dir_ / "absent.ini", state);
     ExpectDefaults(state);
     state = EarlierReading();
-    ReadLiveData(m_dir, state);
+    ReadLiveData(dir_, state);
     ExpectDefaults(state);
 }
 

@@ -440,15 +440,5 @@ TEST_F(OptionsDialogTest, BrowseStartsInTheSoundFolderThenInTheLastChosenFolder)
     EXPECT_TRUE(browse.BrowseFolderChosen);
 }
 
-TEST(LeadingNumber, ReadsAsAtoiDoesWithoutOverflowing) {
-    EXPECT_EQ(LeadingNumber(" 20"), 20);
-    EXPECT_EQ(LeadingNumber("15 min"), 15);
-    EXPECT_EQ(LeadingNumber("-5"), -5);
-    EXPECT_EQ(LeadingNumber("+7x"), 7);
-    EXPECT_EQ(LeadingNumber("abc"), 0);
-    EXPECT_EQ(LeadingNumber(""), 0);
-    EXPECT_GT(LeadingNumber("99999999999999999999"), 10000);
-}
-
 }  // namespace
 }  // namespace zephra

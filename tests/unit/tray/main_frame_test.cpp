@@ -53,25 +53,25 @@ class MainFrameTest : public ::testing::Test {
     void SetUp() override {
         test::ResetPlatformDouble();
         ASSERT_TRUE(App().OpenConnection());
-        ASSERT_TRUE(frame.LoadFrame(res::kIdrMainFrame));
-        SetMainWindow(&frame);
+        ASSERT_TRUE(frame_.LoadFrame(res::kIdrMainFrame));
+        SetMainWindow(&frame_);
         test::ResetPlatformDouble();
     }
 
     LRESULT TrayNotify(UINT mouseMessage) {
-        return frame.SendMessage(WM_USER, 131, static_cast<LPARAM>(mouseMessage));
+        return frame_.SendMessage(WM_USER, 131, static_cast<LPARAM>(mouseMessage));
     }
 
-    CountedCommands commands;
-    CMainFrame frame{commands, std::string(TheBuildConfig().dataServer)};
+    CountedCommands commands_;
+    CMainFrame frame_{commands_, std::string(TheBuildConfig().dataServer)};
 };
 
 TEST_F(MainFrameTest, PollTimerTickStopsTheTimerThenStartsAPoll) {
-    frame.SetTimer(kPollTimerId, 120000);
+    frame_.SetTimer(kPollTimerId, 120000);
     test::ResetPlatformDouble();
     // A layer with more than the poll may take: the poll asks for 8191 bytes and keeps those.
     test::AnswerHttpRequests(std::string(9000, 'x'));
-    ASSERT_TRUE(test::FireTimer(frame, kPollTimerId));
+    ASSERT_TRUE(test::FireTimer(frame_, kPollTimerId));
     ASSERT_TRUE(test::WaitForEvent(kPollArmed));
     test::AnswerHttpRequests(std::nullopt);
     EXPECT_EQ(UiEvents(), (Strings{"kill timer 0", "default 275 0"}));
@@ -91,11 +91,11 @@ TEST_F(MainFrameTest, PollTimerTickStopsTheTimerThenStartsAPoll) {
 
 TEST_F(MainFrameTest, OtherTimerIdsGetOnlyTheDefaultHandling) {
     for (const unsigned id : {1u, 3u, 131u}) {
-        frame.SetTimer(id, 1000);
+        frame_.SetTimer(id, 1000);
         test::ResetPlatformDouble();
-        ASSERT_TRUE(test::FireTimer(frame, id));
+        ASSERT_TRUE(test::FireTimer(frame_, id));
         EXPECT_EQ(Events(), Strings{"default 275 " + std::to_string(id)});
-        EXPECT_TRUE(test::TimerSet(frame, id)) << id;
+        EXPECT_TRUE(test::TimerSet(frame_, id)) << id;
     }
 }
 
@@ -109,8 +109,8 @@ TEST_F(MainFrameTest, FlashTimerTickAlternatesBlankAndSpeedIcons) {
     TheAlertOutputs().StartFlashTimer();
     // One tick a second: the blank and the speed icon each show for a second.
     EXPECT_EQ(Events(), Strings{"set timer 2 1000"});
-    ASSERT_TRUE(test::FireTimer(frame, kFlashTimerId));
-    ASSERT_TRUE(test::FireTimer(frame, kFlashTimerId));
+    ASSERT_TRUE(test::FireTimer(frame_, kFlashTimerId));
+    ASSERT_TRUE(test::FireTimer(frame_, kFlashTimerId));
     const auto calls = test::TrayCalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].iconResource, kBlankIcon);
@@ -119,7 +119,7 @@ TEST_F(MainFrameTest, FlashTimerTickAlternatesBlankAndSpeedIcons) {
         EXPECT_EQ(call.action, static_cast<DWORD>(NIM_MODIFY));
     }
     TheAlertOutputs().StopFlashTimer();
-    EXPECT_FALSE(test::TimerSet(frame, kFlashTimerId));
+    EXPECT_FALSE(test::TimerSet(frame_, kFlashTimerId));
     RecordsLock guard(records.lock);
     records.state.speed = -1;
 }
@@ -157,7 +157,7 @@ TEST_F(MainFrameTest, RightButtonUpTracksTheFiveItemMenuAtTheCursor) {
     EXPECT_EQ(menu.flags, static_cast<UINT>(TPM_RIGHTBUTTON));
     EXPECT_EQ(menu.x, 321);
     EXPECT_EQ(menu.y, 123);
-    EXPECT_EQ(menu.owner, &frame);
+    EXPECT_EQ(menu.owner, &frame_);
     const struct {
         bool separator;
         UINT_PTR id;
@@ -201,7 +201,7 @@ TEST_F(MainFrameTest, ChosenWindPageItemOpensThePage) {
     EXPECT_EQ(test::OpenedUrls(), Strings{});
     test::Pump();
     EXPECT_EQ(test::OpenedUrls(), Strings{kWindPage});
-    EXPECT_TRUE(frame.IsWindow());
+    EXPECT_TRUE(frame_.IsWindow());
 }
 
 bool Happened(const std::string& event) {
@@ -211,9 +211,9 @@ bool Happened(const std::string& event) {
 
 TEST_F(MainFrameTest, OptionsConfirmedStartsAPollAtOnceAndCancelledStartsNothing) {
     test::ScriptNextDialog([](test::DialogDriver& d) { d.PressEnter(); });
-    frame.SendMessage(WM_COMMAND, res::kIdOptions);
+    frame_.SendMessage(WM_COMMAND, res::kIdOptions);
     EXPECT_TRUE(Happened("dialog 160 ended 1"));
-    EXPECT_EQ(commands.polls, 1);
+    EXPECT_EQ(commands_.polls, 1);
     // The poll's own end arms the next one.
     ASSERT_TRUE(test::WaitForEvent(kPollArmed));
     EXPECT_TRUE(Happened("worker: http request WX/livedata.txt flags 2686451712"));
@@ -223,29 +223,29 @@ TEST_F(MainFrameTest, OptionsConfirmedStartsAPollAtOnceAndCancelledStartsNothing
         d.Type(res::kIdcFlashLimit, "33");
         d.PressEscape();
     });
-    frame.SendMessage(WM_COMMAND, res::kIdOptions);
+    frame_.SendMessage(WM_COMMAND, res::kIdOptions);
     test::Pump();
     const Strings events = Events();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), "dialog 160 ended 2");
     // Handled, so the frame has decided: it asked for no poll (a worker's request could still
     // be on its way, so their absence would prove nothing).
-    EXPECT_EQ(commands.polls, 1);
+    EXPECT_EQ(commands_.polls, 1);
 }
 
 TEST_F(MainFrameTest, ChoosingAnOpenDialogAgainBringsItToTheFront) {
     test::ScriptNextDialog([&](test::DialogDriver& options) {
-        frame.SendMessage(WM_COMMAND, res::kIdOptions);
+        frame_.SendMessage(WM_COMMAND, res::kIdOptions);
         EXPECT_TRUE(Happened("dialog 160 to the front"));
         // The about box may open over it, once.
         test::ScriptNextDialog([&](test::DialogDriver&) {
-            frame.SendMessage(WM_COMMAND, res::kIdAppAbout);
+            frame_.SendMessage(WM_COMMAND, res::kIdAppAbout);
             EXPECT_TRUE(Happened("dialog 100 to the front"));
         });
-        frame.SendMessage(WM_COMMAND, res::kIdAppAbout);
+        frame_.SendMessage(WM_COMMAND, res::kIdAppAbout);
         options.PressEscape();
     });
-    frame.SendMessage(WM_COMMAND, res::kIdOptions);
+    frame_.SendMessage(WM_COMMAND, res::kIdOptions);
     Strings opened;
     for (const std::string& event : Events()) {
         if (event.rfind("dialog ", 0) == 0 && event.find(" open") != std::string::npos) {
@@ -258,8 +258,8 @@ TEST_F(MainFrameTest, ChoosingAnOpenDialogAgainBringsItToTheFront) {
 TEST_F(MainFrameTest, TheAboutBoxClosesWithEnterAndWithEsc) {
     test::ScriptNextDialog([](test::DialogDriver& d) { d.PressEnter(); });
     test::ScriptNextDialog([](test::DialogDriver& d) { d.PressEscape(); });
-    frame.SendMessage(WM_COMMAND, res::kIdAppAbout);
-    frame.SendMessage(WM_COMMAND, res::kIdAppAbout);
+    frame_.SendMessage(WM_COMMAND, res::kIdAppAbout);
+    frame_.SendMessage(WM_COMMAND, res::kIdAppAbout);
     EXPECT_TRUE(Happened("dialog 100 ended 1"));
     EXPECT_TRUE(Happened("dialog 100 ended 2"));
 }

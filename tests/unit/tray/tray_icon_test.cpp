@@ -18,14 +18,14 @@ namespace {
 class TrayIconTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(window.LoadFrame(res::kIdrMainFrame));
-        SetMainWindow(&window);
+        ASSERT_TRUE(window_.LoadFrame(res::kIdrMainFrame));
+        SetMainWindow(&window_);
         test::ResetPlatformDouble();
     }
     void TearDown() override { SetMainWindow(nullptr); }
 
-    platform::CFrameWnd window;
-    MonitorRecords records;
+    platform::CFrameWnd window_;
+    MonitorRecords records_;
 };
 
 TEST_F(TrayIconTest, EachActionFillsItsRecord) {
@@ -44,11 +44,11 @@ TEST_F(TrayIconTest, EachActionFillsItsRecord) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shellAction);
         test::ResetPlatformDouble();
-        UpdateTrayIcon(records, c.action, c.icon);
+        UpdateTrayIcon(records_, c.action, c.icon);
         const auto calls = test::TrayCalls();
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].action, c.shellAction);
-        EXPECT_EQ(calls[0].window, &window);
+        EXPECT_EQ(calls[0].window, &window_);
         EXPECT_EQ(calls[0].id, 131u);
         EXPECT_EQ(calls[0].flags, c.flags);
         EXPECT_EQ(calls[0].callbackMessage, c.callback);
@@ -67,20 +67,20 @@ void SetReading(MonitorRecords& records, std::int32_t speed) {
 
 // Under the thread sanitizer a tip read outside the records' lock shows as a race here.
 TEST_F(TrayIconTest, TheTipIsBuiltFromTheStateUnderTheLock) {
-    SetReading(records, 12);
-    const std::string twelve = BuildStatusText(records.state);
-    SetReading(records, 30);
-    const std::string thirty = BuildStatusText(records.state);
+    SetReading(records_, 12);
+    const std::string twelve = BuildStatusText(records_.state);
+    SetReading(records_, 30);
+    const std::string thirty = BuildStatusText(records_.state);
     ASSERT_NE(twelve, thirty);
 
     std::atomic<bool> done{false};
     std::thread writer([&] {
         for (int i = 0; !done.load(); ++i) {
-            SetReading(records, i % 2 == 0 ? 12 : 30);
+            SetReading(records_, i % 2 == 0 ? 12 : 30);
         }
     });
     for (int i = 0; i < 200; ++i) {
-        UpdateTrayIcon(records, TrayAction::Modify, IconForSpeed(12));
+        UpdateTrayIcon(records_, TrayAction::Modify, IconForSpeed(12));
     }
     done = true;
     writer.join();

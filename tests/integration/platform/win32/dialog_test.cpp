@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text_scan.h"
 #include "platform/dialog.h"
 #include "platform/win32/win32_backend.h"
 #include "resources/resource_ids.h"
@@ -128,14 +129,14 @@ HWND KeyTarget(HWND dialog) {
 
 class DialogTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(frame.LoadFrame(res::kIdrMainFrame)); }
+    void SetUp() override { ASSERT_TRUE(frame_.LoadFrame(res::kIdrMainFrame)); }
 
-    platform::CWinApp app;
-    RecordingFrame frame;
+    platform::CWinApp app_;
+    RecordingFrame frame_;
 };
 
 TEST_F(DialogTest, OptionsControlsRoundTripWithoutClicks) {
-    ProbeDialog dialog(res::kIddOptions, &frame);
+    ProbeDialog dialog(res::kIddOptions, &frame_);
     std::vector<std::string> list;
     std::string longRead, veryLongRead, selected;
     int limitEdit = 0, limitCombo = 0;
@@ -195,7 +196,7 @@ TEST_F(DialogTest, OptionsControlsRoundTripWithoutClicks) {
                  [&](HWND hwnd) { ::EndDialog(hwnd, IDCANCEL); }});
 
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(owner, HandleOf(&frame));
+    EXPECT_EQ(owner, HandleOf(&frame_));
     EXPECT_EQ(list, (std::vector<std::string>{"Alarm", "Blowing", "Blowing2", "JollyGood",
                                               "Squishy", "Stomp", "WooWooWoo"}));
     EXPECT_EQ(selected, "Blowing2");
@@ -217,7 +218,7 @@ TEST_F(DialogTest, OptionsControlsRoundTripWithoutClicks) {
 }
 
 TEST_F(DialogTest, RadioGroupIsWrittenAndReadAsOneIndexWithNoneTicked) {
-    ProbeDialog dialog(res::kIddOptions, &frame);
+    ProbeDialog dialog(res::kIddOptions, &frame_);
     struct Case {
         int written;
         bool builtIn, waveFile;
@@ -270,7 +271,7 @@ TEST_F(DialogTest, SpinsStepTheirBuddysNumberAndWrapAtBothEnds) {
         {res::kIdcOldDataLimitSpin, res::kIdcOldDataLimit, 1, 10000, "1", VK_DOWN, 10000, "10000"},
         {res::kIdcOldDataLimitSpin, res::kIdcOldDataLimit, 1, 10000, "999", VK_UP, 1000, "1000"},
     };
-    ProbeDialog dialog(res::kIddOptions, &frame);
+    ProbeDialog dialog(res::kIddOptions, &frame_);
     std::vector<int> positions;
     std::vector<std::string> shown;
     std::vector<bool> besideBuddy;
@@ -337,7 +338,7 @@ TEST_F(DialogTest, KeysAndTheCloseBoxEndBothDialogs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ProbeDialog dialog(c.dialogId, &frame);
+        ProbeDialog dialog(c.dialogId, &frame_);
         const INT_PTR result = Script::Run(dialog, {[&](HWND hwnd) {
                                                if (c.dialogId == res::kIddOptions) {
                                                    dialog.Controls().Focus(res::kIdcSoundFile);
@@ -345,7 +346,7 @@ TEST_F(DialogTest, KeysAndTheCloseBoxEndBothDialogs) {
                                                c.act(hwnd, dialog.Controls());
                                            }});
         EXPECT_EQ(result, c.result);
-        EXPECT_TRUE(::IsWindowEnabled(HandleOf(&frame)));  // the owner works again
+        EXPECT_TRUE(::IsWindowEnabled(HandleOf(&frame_)));  // the owner works again
     }
 }
 
@@ -389,14 +390,15 @@ void CALLBACK LookAtBoxAndPressOk(HWND, UINT, UINT_PTR, DWORD) {
             if (!::IsWindowVisible(child)) {
                 return TRUE;
             }
-            if (::lstrcmpiA(klass, "Button") == 0) {
+            if (EqualIgnoringAsciiCase(klass, "Button")) {
                 theLook->buttons.push_back(::GetDlgCtrlID(child));
-            } else if (::lstrcmpiA(klass, "Static") == 0 && (style & SS_TYPEMASK) == SS_ICON) {
+            } else if (EqualIgnoringAsciiCase(klass, "Static") &&
+                       (style & SS_TYPEMASK) == SS_ICON) {
                 // The box keeps an empty icon control when there is no icon.
                 if (::SendMessageA(child, STM_GETICON, 0, 0) != 0) {
                     ++theLook->icons;
                 }
-            } else if (::lstrcmpiA(klass, "Static") == 0) {
+            } else if (EqualIgnoringAsciiCase(klass, "Static")) {
                 char text[128] = {};
                 ::GetWindowTextA(child, text, sizeof text);
                 theLook->text += text;
@@ -408,7 +410,7 @@ void CALLBACK LookAtBoxAndPressOk(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 TEST_F(DialogTest, MessageBoxBelongsToTheDialogWithOnlyOkAndNoIcon) {
-    ProbeDialog dialog(res::kIddOptions, &frame);
+    ProbeDialog dialog(res::kIddOptions, &frame_);
     BoxLook look;
     theLook = &look;
     bool returned = false;
@@ -486,7 +488,7 @@ TEST_F(DialogTest, FileDialogOwnedByTheDialogStartsInTheFolderAndAddsTheExtensio
     const std::vector<Case> cases = {{"gust", IDOK, wave}, {nullptr, IDCANCEL, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed != nullptr ? c.typed : "cancel");
-        ProbeDialog dialog(res::kIddOptions, &frame);
+        ProbeDialog dialog(res::kIddOptions, &frame_);
         FileBoxLook look;
         look.typed = c.typed;
         theFileLook = &look;
@@ -517,14 +519,14 @@ TEST_F(DialogTest, FileDialogOwnedByTheDialogStartsInTheFolderAndAddsTheExtensio
 }
 
 TEST_F(DialogTest, FrameTimersAndPostedMessagesGoOnWhileTheDialogIsOpen) {
-    ProbeDialog dialog(res::kIddAboutBox, &frame);
-    frame.SetTimer(7, 50);
+    ProbeDialog dialog(res::kIddAboutBox, &frame_);
+    frame_.SetTimer(7, 50);
     bool ticked = false, posted = false;
-    const auto postToFrame = [&](HWND) { frame.PostMessage(WM_USER, 517); };
+    const auto postToFrame = [&](HWND) { frame_.PostMessage(WM_USER, 517); };
     // Ends only once both have come through the dialog's loop.
     const auto awaitBoth = [&](HWND hwnd) {
-        ticked = frame.Saw(WM_TIMER, 7);
-        posted = frame.Saw(WM_USER, 517);
+        ticked = frame_.Saw(WM_TIMER, 7);
+        posted = frame_.Saw(WM_USER, 517);
         if (ticked && posted) {
             ::EndDialog(hwnd, IDOK);
         } else {
@@ -532,7 +534,7 @@ TEST_F(DialogTest, FrameTimersAndPostedMessagesGoOnWhileTheDialogIsOpen) {
         }
     };
     const INT_PTR result = Script::Run(dialog, {postToFrame, awaitBoth});
-    frame.KillTimer(7);
+    frame_.KillTimer(7);
     EXPECT_EQ(result, IDOK);
     EXPECT_TRUE(ticked);
     EXPECT_TRUE(posted);
@@ -541,7 +543,7 @@ TEST_F(DialogTest, FrameTimersAndPostedMessagesGoOnWhileTheDialogIsOpen) {
 TEST_F(DialogTest, DialogIsCentredOnTheTaskbarsWorkArea) {
     ASSERT_TRUE(PumpUntil([] { return ::FindWindowA("Shell_TrayWnd", nullptr) != nullptr; },
                           std::chrono::seconds(60)));
-    ProbeDialog dialog(res::kIddOptions, &frame);
+    ProbeDialog dialog(res::kIddOptions, &frame_);
     RECT window{};
     Script::Run(dialog, {[&](HWND hwnd) {
                     ::GetWindowRect(hwnd, &window);

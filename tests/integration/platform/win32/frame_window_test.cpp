@@ -16,15 +16,15 @@ using platform::win32::HandleOf;
 
 class FrameWindowTest : public ::testing::Test {
   protected:
-    CWinApp app;  // no main window: nothing here ends a message loop
-    RecordingFrame frame;
+    CWinApp app_;  // no main window: nothing here ends a message loop
+    RecordingFrame frame_;
 };
 
 TEST_F(FrameWindowTest, LoadFrameMakesAHiddenTopLevelWindowWithTheTitleAndMenuOf128) {
-    ASSERT_TRUE(frame.LoadFrame(res::kIdrMainFrame));
-    HWND hwnd = HandleOf(&frame);
+    ASSERT_TRUE(frame_.LoadFrame(res::kIdrMainFrame));
+    HWND hwnd = HandleOf(&frame_);
     ASSERT_NE(hwnd, nullptr);
-    EXPECT_TRUE(frame.IsWindow());
+    EXPECT_TRUE(frame_.IsWindow());
     EXPECT_FALSE(::IsWindowVisible(hwnd));
     EXPECT_EQ(::GetParent(hwnd), nullptr);
     EXPECT_EQ(::GetClassLongPtrA(hwnd, GCL_STYLE), 0u);
@@ -35,74 +35,74 @@ TEST_F(FrameWindowTest, LoadFrameMakesAHiddenTopLevelWindowWithTheTitleAndMenuOf
     EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, static_cast<DWORD>(WS_OVERLAPPEDWINDOW));
     char title[64] = {};
     ::GetWindowTextA(hwnd, title, sizeof title);
-    EXPECT_STREQ(title, frame.GetWindowText().c_str());
-    EXPECT_FALSE(frame.GetWindowText().empty());
+    EXPECT_STREQ(title, frame_.GetWindowText().c_str());
+    EXPECT_FALSE(frame_.GetWindowText().empty());
     EXPECT_NE(::GetMenu(hwnd), nullptr);
-    EXPECT_TRUE(frame.Saw(WM_CREATE, 0));
+    EXPECT_TRUE(frame_.Saw(WM_CREATE, 0));
 }
 
 TEST_F(FrameWindowTest, RefusedCreateLeavesNoWindow) {
-    frame.refuseCreate = true;
-    EXPECT_FALSE(frame.LoadFrame(res::kIdrMainFrame));
-    EXPECT_FALSE(frame.IsWindow());
-    EXPECT_EQ(HandleOf(&frame), nullptr);
-    EXPECT_FALSE(frame.PostMessage(WM_USER));
+    frame_.refuseCreate = true;
+    EXPECT_FALSE(frame_.LoadFrame(res::kIdrMainFrame));
+    EXPECT_FALSE(frame_.IsWindow());
+    EXPECT_EQ(HandleOf(&frame_), nullptr);
+    EXPECT_FALSE(frame_.PostMessage(WM_USER));
 }
 
 TEST_F(FrameWindowTest, PostedAndSentMessagesReachTheMapAndCloseDestroysTheWindow) {
-    ASSERT_TRUE(frame.LoadFrame(res::kIdrMainFrame));
-    std::thread worker([this] { EXPECT_TRUE(frame.PostMessage(WM_USER, 7)); });
+    ASSERT_TRUE(frame_.LoadFrame(res::kIdrMainFrame));
+    std::thread worker([this] { EXPECT_TRUE(frame_.PostMessage(WM_USER, 7)); });
     worker.join();
-    EXPECT_TRUE(PumpUntil([&] { return frame.Saw(WM_USER, 7); }));
-    frame.SendMessage(WM_USER, 8);
-    EXPECT_TRUE(frame.Saw(WM_USER, 8));
+    EXPECT_TRUE(PumpUntil([&] { return frame_.Saw(WM_USER, 7); }));
+    frame_.SendMessage(WM_USER, 8);
+    EXPECT_TRUE(frame_.Saw(WM_USER, 8));
 
-    HWND hwnd = HandleOf(&frame);
-    frame.SendMessage(WM_CLOSE);
-    EXPECT_TRUE(frame.Saw(WM_CLOSE, 0));
-    EXPECT_FALSE(frame.IsWindow());
+    HWND hwnd = HandleOf(&frame_);
+    frame_.SendMessage(WM_CLOSE);
+    EXPECT_TRUE(frame_.Saw(WM_CLOSE, 0));
+    EXPECT_FALSE(frame_.IsWindow());
     EXPECT_FALSE(::IsWindow(hwnd));
-    EXPECT_FALSE(frame.PostMessage(WM_USER));
+    EXPECT_FALSE(frame_.PostMessage(WM_USER));
 }
 
 TEST_F(FrameWindowTest, TimerArmedFromAWorkerTicksOnThisThreadEvenWithIdZero) {
-    ASSERT_TRUE(frame.LoadFrame(res::kIdrMainFrame));
-    std::thread worker([this] { frame.SetTimer(0, 10); });
+    ASSERT_TRUE(frame_.LoadFrame(res::kIdrMainFrame));
+    std::thread worker([this] { frame_.SetTimer(0, 10); });
     worker.join();
-    EXPECT_TRUE(PumpUntil([&] { return frame.Saw(WM_TIMER, 0); }));
+    EXPECT_TRUE(PumpUntil([&] { return frame_.Saw(WM_TIMER, 0); }));
 }
 
 TEST_F(FrameWindowTest, TimerOperationsFromAWorkerTakeEffectInTheOrderIssued) {
-    ASSERT_TRUE(frame.LoadFrame(res::kIdrMainFrame));
+    ASSERT_TRUE(frame_.LoadFrame(res::kIdrMainFrame));
     // Each kill comes after its set: were they reordered, 1 and 3 would tick for ever.
     std::thread worker([this] {
-        frame.SetTimer(1, 10);
-        frame.KillTimer(1);
-        frame.SetTimer(2, 10);
-        frame.SetTimer(3, 10);
-        frame.KillTimer(3);
+        frame_.SetTimer(1, 10);
+        frame_.KillTimer(1);
+        frame_.SetTimer(2, 10);
+        frame_.SetTimer(3, 10);
+        frame_.KillTimer(3);
     });
     worker.join();
     int ticksOfTwo = 0;
     EXPECT_TRUE(PumpUntil([&] {
         ticksOfTwo = 0;
-        for (const Arrival& arrival : frame.Arrivals()) {
+        for (const Arrival& arrival : frame_.Arrivals()) {
             ticksOfTwo += arrival.message == WM_TIMER && arrival.wParam == 2 ? 1 : 0;
         }
         return ticksOfTwo >= 3;
     }));
-    EXPECT_FALSE(frame.Saw(WM_TIMER, 1));
-    EXPECT_FALSE(frame.Saw(WM_TIMER, 3));
+    EXPECT_FALSE(frame_.Saw(WM_TIMER, 1));
+    EXPECT_FALSE(frame_.Saw(WM_TIMER, 3));
 
-    frame.KillTimer(2);
-    frame.PostMessage(WM_USER, 99);  // behind the kill
-    ASSERT_TRUE(PumpUntil([&] { return frame.Saw(WM_USER, 99); }));
-    const std::size_t settled = frame.Arrivals().size();
-    frame.PostMessage(WM_USER, 100);
-    ASSERT_TRUE(PumpUntil([&] { return frame.Saw(WM_USER, 100); }));
+    frame_.KillTimer(2);
+    frame_.PostMessage(WM_USER, 99);  // behind the kill
+    ASSERT_TRUE(PumpUntil([&] { return frame_.Saw(WM_USER, 99); }));
+    const std::size_t settled = frame_.Arrivals().size();
+    frame_.PostMessage(WM_USER, 100);
+    ASSERT_TRUE(PumpUntil([&] { return frame_.Saw(WM_USER, 100); }));
     ::Sleep(50);
     PumpUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_EQ(frame.Arrivals().size(), settled + 1);
+    EXPECT_EQ(frame_.Arrivals().size(), settled + 1);
 }
 
 // An application whose start-up makes the main window and then does what the case says.

@@ -26,13 +26,13 @@ class TrayTest : public ::testing::Test {
         ASSERT_TRUE(PumpUntil([] { return ::FindWindowA("Shell_TrayWnd", nullptr) != nullptr; },
                               std::chrono::seconds(60)))
             << "no taskbar on this desktop";
-        ASSERT_TRUE(frame.LoadFrame(res::kIdrMainFrame));
+        ASSERT_TRUE(frame_.LoadFrame(res::kIdrMainFrame));
     }
     void TearDown() override { NotifyTrayIcon(NIM_DELETE, Data(0, "")); }
 
     NotifyIconData Data(int icon, const char* tip) {
         NotifyIconData data;
-        data.window = &frame;
+        data.window = &frame_;
         data.id = kIconId;
         data.flags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
         data.callbackMessage = WM_USER;
@@ -45,15 +45,15 @@ class TrayTest : public ::testing::Test {
     bool AskShell(DWORD action) {
         NOTIFYICONDATAA record{};
         record.cbSize = NOTIFYICONDATAA_V1_SIZE;
-        record.hWnd = platform::win32::HandleOf(&frame);
+        record.hWnd = platform::win32::HandleOf(&frame_);
         record.uID = kIconId;
         return ::Shell_NotifyIconA(action, &record) != FALSE;
     }
     bool ShellHoldsIcon() { return AskShell(NIM_MODIFY); }
     bool ShellDeletes() { return AskShell(NIM_DELETE); }
 
-    platform::CWinApp app;
-    RecordingFrame frame;
+    platform::CWinApp app_;
+    RecordingFrame frame_;
 };
 
 TEST_F(TrayTest, AddModifyDeleteReachTheShell) {
@@ -81,12 +81,12 @@ TEST_F(TrayTest, ANewTaskbarGetsTheIconBackAsLastShown) {
     ASSERT_TRUE(NotifyTrayIcon(NIM_MODIFY, Data(res::kIconNoReading, "No reading")));
     // What a taskbar that went away leaves: no icon, then its successor's broadcast.
     ASSERT_TRUE(ShellDeletes());
-    frame.SendMessage(platform::win32::TaskbarCreatedMessage());
+    frame_.SendMessage(platform::win32::TaskbarCreatedMessage());
     EXPECT_TRUE(ShellHoldsIcon());
 
     // Once deleted by the program, a new taskbar brings nothing back.
     ASSERT_TRUE(NotifyTrayIcon(NIM_DELETE, Data(0, "")));
-    frame.SendMessage(platform::win32::TaskbarCreatedMessage());
+    frame_.SendMessage(platform::win32::TaskbarCreatedMessage());
     EXPECT_FALSE(ShellHoldsIcon());
 }
 
@@ -95,7 +95,7 @@ TEST_F(TrayTest, ChangesWhileNoTaskbarHoldsTheIconAreShownByTheNextOne) {
     ASSERT_TRUE(ShellDeletes());
     // The shell refuses the change, the backend keeps it for the next taskbar.
     EXPECT_FALSE(NotifyTrayIcon(NIM_MODIFY, Data(res::kIconNoReading, "No reading")));
-    frame.SendMessage(platform::win32::TaskbarCreatedMessage());
+    frame_.SendMessage(platform::win32::TaskbarCreatedMessage());
     EXPECT_TRUE(ShellHoldsIcon());
 }
 

@@ -15,52 +15,52 @@ namespace {
 class UiQueueTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        queue.Open(std::this_thread::get_id(), [this] { ++wakes; });
+        queue_.Open(std::this_thread::get_id(), [this] { ++wakes_; });
     }
 
-    UiQueue queue;
-    std::atomic<int> wakes{0};
-    std::vector<int> order;
+    UiQueue queue_;
+    std::atomic<int> wakes_{0};
+    std::vector<int> order_;
 };
 
 TEST_F(UiQueueTest, WorkerTasksWaitForTheUiThreadAndRunInOrder) {
     std::thread worker([this] {
         for (int i = 0; i < 3; ++i) {
-            queue.Post([this, i] { order.push_back(i); });
+            queue_.Post([this, i] { order_.push_back(i); });
         }
     });
     worker.join();
-    EXPECT_TRUE(order.empty());
-    EXPECT_EQ(wakes.load(), 1);  // one wake for the lot until the queue is drained
-    queue.Drain();
-    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(order_.empty());
+    EXPECT_EQ(wakes_.load(), 1);  // one wake for the lot until the queue is drained
+    queue_.Drain();
+    EXPECT_EQ(order_, (std::vector<int>{0, 1, 2}));
 }
 
 TEST_F(UiQueueTest, UiThreadTaskRunsAtOnceAfterWhatIsQueued) {
     // A worker stops the flash timer; then the user-interface thread starts it: the start must
     // not be overtaken by the older stop.
-    std::thread worker([this] { queue.Post([this] { order.push_back(1); }); });
+    std::thread worker([this] { queue_.Post([this] { order_.push_back(1); }); });
     worker.join();
-    queue.Post([this] { order.push_back(2); });
-    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    queue_.Post([this] { order_.push_back(2); });
+    EXPECT_EQ(order_, (std::vector<int>{1, 2}));
 }
 
 TEST_F(UiQueueTest, TaskPostedWhileDrainingRunsInTheSameDrain) {
-    queue.Post([this] {
-        order.push_back(1);
-        queue.Post([this] { order.push_back(3); });
-        order.push_back(2);
+    queue_.Post([this] {
+        order_.push_back(1);
+        queue_.Post([this] { order_.push_back(3); });
+        order_.push_back(2);
     });
-    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(order_, (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(UiQueueTest, ClosedQueueDropsTasks) {
-    std::thread worker([this] { queue.Post([this] { order.push_back(1); }); });
+    std::thread worker([this] { queue_.Post([this] { order_.push_back(1); }); });
     worker.join();
-    queue.Close();
-    queue.Post([this] { order.push_back(2); });
-    queue.Drain();
-    EXPECT_TRUE(order.empty());
+    queue_.Close();
+    queue_.Post([this] { order_.push_back(2); });
+    queue_.Drain();
+    EXPECT_TRUE(order_.empty());
 }
 
 TEST_F(UiQueueTest, ManyWorkersKeepEachOnesOrder) {
@@ -71,7 +71,7 @@ TEST_F(UiQueueTest, ManyWorkersKeepEachOnesOrder) {
     for (int w = 0; w < kWorkers; ++w) {
         workers.emplace_back([this, w, &seen] {
             for (int i = 0; i < kTasks; ++i) {
-                queue.Post([w, i, &seen] { seen[static_cast<std::size_t>(w)].push_back(i); });
+                queue_.Post([w, i, &seen] { seen[static_cast<std::size_t>(w)].push_back(i); });
             }
         });
     }
@@ -83,10 +83,10 @@ TEST_F(UiQueueTest, ManyWorkersKeepEachOnesOrder) {
         done = true;
     });
     while (!done.load()) {
-        queue.Drain();
+        queue_.Drain();
     }
     joiner.join();
-    queue.Drain();
+    queue_.Drain();
     for (const auto& tasks : seen) {
         ASSERT_EQ(tasks.size(), static_cast<std::size_t>(kTasks));
         for (int i = 0; i < kTasks; ++i) {

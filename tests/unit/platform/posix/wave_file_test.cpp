@@ -135,27 +135,27 @@ class WaveFileReadTest : public ::testing::Test {
     void SetUp() override {
         char folder[] = "/tmp/zephra-wave-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
-        m_folder = folder;
-        m_wave = MakeWave({});
-        std::ofstream(m_folder / "alert.wav", std::ios::binary)
-            .write(reinterpret_cast<const char*>(m_wave.data()),
-                   static_cast<std::streamsize>(m_wave.size()));
-        ASSERT_EQ(mkfifo((m_folder / "fifo").c_str(), 0600), 0);
+        folder_ = folder;
+        wave_ = MakeWave({});
+        std::ofstream(folder_ / "alert.wav", std::ios::binary)
+            .write(reinterpret_cast<const char*>(wave_.data()),
+                   static_cast<std::streamsize>(wave_.size()));
+        ASSERT_EQ(mkfifo((folder_ / "fifo").c_str(), 0600), 0);
     }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    std::filesystem::path m_folder;
-    std::vector<std::uint8_t> m_wave;
+    std::filesystem::path folder_;
+    std::vector<std::uint8_t> wave_;
 };
 
 TEST_F(WaveFileReadTest, OnlyARegularFileUpToTheCapIsRead) {
-    EXPECT_EQ(ReadWaveFile((m_folder / "alert.wav").string()), m_wave);
-    EXPECT_FALSE(ReadWaveFile((m_folder / "fifo").string())) << "a FIFO with no writer";
-    EXPECT_FALSE(ReadWaveFile(m_folder.string())) << "a folder";
-    EXPECT_FALSE(ReadWaveFile((m_folder / "missing.wav").string()));
+    EXPECT_EQ(ReadWaveFile((folder_ / "alert.wav").string()), wave_);
+    EXPECT_FALSE(ReadWaveFile((folder_ / "fifo").string())) << "a FIFO with no writer";
+    EXPECT_FALSE(ReadWaveFile(folder_.string())) << "a folder";
+    EXPECT_FALSE(ReadWaveFile((folder_ / "missing.wav").string()));
     EXPECT_FALSE(ReadWaveFile(""));
     EXPECT_FALSE(ReadWaveFile("/dev/zero"));
-    const std::filesystem::path large = m_folder / "large.wav";
+    const std::filesystem::path large = folder_ / "large.wav";
     std::ofstream(large).close();
     std::filesystem::resize_file(large, kMaxWaveFileBytes + 1);  // sparse: no disk used
     EXPECT_FALSE(ReadWaveFile(large.string())) << "above the cap";
@@ -169,12 +169,12 @@ TEST_F(WaveFileReadTest, OnlyARegularFileUpToTheCapIsRead) {
 // for a writer. A watchdog that sees no read end for two seconds writes to the FIFO, which
 // frees such a reader, and the test fails.
 TEST_F(WaveFileReadTest, ANameSwappedForAFifoNeverBlocksTheRead) {
-    const std::filesystem::path chosen = m_folder / "chosen.wav";
+    const std::filesystem::path chosen = folder_ / "chosen.wav";
     std::atomic<bool> done{false};
     std::atomic<int> reads{0};
     std::atomic<bool> hung{false};
     std::thread swapper([&] {
-        const std::filesystem::path next = m_folder / "next";
+        const std::filesystem::path next = folder_ / "next";
         for (bool fifo = false; !done; fifo = !fifo) {
             std::error_code error;
             std::filesystem::remove(next, error);
@@ -192,7 +192,7 @@ TEST_F(WaveFileReadTest, ANameSwappedForAFifoNeverBlocksTheRead) {
                 since = std::chrono::steady_clock::now();
             } else if (std::chrono::steady_clock::now() - since > std::chrono::seconds(2)) {
                 hung = true;
-                const int fd = ::open((m_folder / "fifo").c_str(), O_WRONLY | O_NONBLOCK);
+                const int fd = ::open((folder_ / "fifo").c_str(), O_WRONLY | O_NONBLOCK);
                 if (fd >= 0) {
                     ::close(fd);
                 }
@@ -203,7 +203,7 @@ TEST_F(WaveFileReadTest, ANameSwappedForAFifoNeverBlocksTheRead) {
     for (int i = 0; i < 20000 && !hung; ++i) {
         if (const auto bytes = ReadWaveFile(chosen.string())) {
             ++readWhole;
-            EXPECT_EQ(*bytes, m_wave);
+            EXPECT_EQ(*bytes, wave_);
         }
         ++reads;
     }
