@@ -1,24 +1,18 @@
 // The Linux HTTP layer against the station simulator on loopback: the contract suite's station,
 // and what only this backend can show.
 #include <gtest/gtest.h>
-#include <net/if.h>
-#include <netinet/in.h>
-#include <sched.h>
-#include <sys/ioctl.h>
-#include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <thread>
 
 #include "http_contract.h"
 #include "platform/http.h"
 #include "poll_request.h"
+#include "silent_name_server.h"
 #include "station_process.h"
 
 namespace zephra::test {
@@ -68,29 +62,7 @@ using test::kPollFlags;
 // In a network and mount namespace of its own, a name server on loopback that never answers:
 // the lookup of the data server hangs. Exit codes: 0 passed, 1 failed, 2 cannot be arranged.
 int ExchangeWithAHangingLookup(const std::filesystem::path& folder, bool closeIt) {
-    if (unshare(CLONE_NEWNS | CLONE_NEWNET) != 0 ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        return 2;
-    }
-    const int control = socket(AF_INET, SOCK_DGRAM, 0);
-    ifreq loopback{};
-    std::strcpy(loopback.ifr_name, "lo");
-    if (ioctl(control, SIOCGIFFLAGS, &loopback) != 0) {
-        return 2;
-    }
-    loopback.ifr_flags = static_cast<short>(loopback.ifr_flags | IFF_UP);
-    const auto resolvConf = folder / "resolv.conf";
-    std::ofstream(resolvConf) << "nameserver 127.0.0.1\noptions timeout:5 attempts:2\n";
-    if (ioctl(control, SIOCSIFFLAGS, &loopback) != 0 ||
-        mount(resolvConf.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0) {
-        return 2;
-    }
-    const int nameServer = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(53);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(nameServer, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (!test::EnterWorldWithSilentNameServer(folder, "timeout:5 attempts:2")) {
         return 2;
     }
 

@@ -1,24 +1,17 @@
 // A name server that never answers: the lookups that the exchanges give up on are not left
 // behind one for each poll; the next exchange waits for the one still running.
 #include <gtest/gtest.h>
-#include <net/if.h>
-#include <netinet/in.h>
-#include <sched.h>
-#include <sys/ioctl.h>
-#include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "platform/http.h"
 #include "poll_request.h"
+#include "silent_name_server.h"
 #include "station_process.h"
 
 namespace zephra::platform {
@@ -37,29 +30,7 @@ std::size_t Entries(const char* folder) {
 // In network and mount namespaces of its own, with a name server on loopback that takes the
 // questions and never answers. Exit codes: 0 passed, 1 failed, 2 cannot be arranged.
 int ExchangesWithAHangingNameServer(const std::filesystem::path& folder) {
-    if (unshare(CLONE_NEWNS | CLONE_NEWNET) != 0 ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        return 2;
-    }
-    const int control = socket(AF_INET, SOCK_DGRAM, 0);
-    ifreq loopback{};
-    std::strcpy(loopback.ifr_name, "lo");
-    if (ioctl(control, SIOCGIFFLAGS, &loopback) != 0) {
-        return 2;
-    }
-    loopback.ifr_flags = static_cast<short>(loopback.ifr_flags | IFF_UP);
-    const auto resolvConf = folder / "resolv.conf";
-    std::ofstream(resolvConf) << "nameserver 127.0.0.1\noptions timeout:30 attempts:1\n";
-    if (ioctl(control, SIOCSIFFLAGS, &loopback) != 0 ||
-        mount(resolvConf.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0) {
-        return 2;
-    }
-    const int nameServer = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(53);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(nameServer, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (!test::EnterWorldWithSilentNameServer(folder, "timeout:30 attempts:1")) {
         return 2;
     }
 
