@@ -5,9 +5,11 @@
 #include <QMenu>
 #include <QPointer>
 #include <climits>
+#include <optional>
 
 #include "platform/afx.h"
 #include "platform/menu.h"
+#include "platform/qt/layer_menu.h"
 #include "platform/qt/qt_backend.h"
 
 namespace zephra::platform {
@@ -15,6 +17,11 @@ namespace zephra::platform {
 namespace {
 
 QMenu* captureTarget = nullptr;
+std::optional<QPoint> hostPointer;
+
+bool OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 // Puts the items into menu; a chosen one is posted to owner as its command.
 void FillMenu(QMenu& menu, const CMenu& source, CWnd* owner) {
@@ -38,6 +45,10 @@ void CaptureNextTrackedMenu(QMenu* target) {
     captureTarget = target;
 }
 
+void NoteHostPointer(QPoint point) {
+    hostPointer = point;
+}
+
 }  // namespace qt
 
 BOOL CMenu::TrackPopupMenu(UINT /*flags*/, int x, int y, CWnd* owner, const void* /*exclude*/) {
@@ -54,8 +65,16 @@ BOOL CMenu::TrackPopupMenu(UINT /*flags*/, int x, int y, CWnd* owner, const void
     // Either mouse button chooses an item in a QMenu, as TPM_RIGHTBUTTON asks.
     QPointer<QMenu> menu = new QMenu();
     FillMenu(*menu, *this, owner);
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        // No window of ours to hang a popup from: the menu becomes a window of its own, which
+    if (OnWayland()) {
+        QAction* chosen = nullptr;
+        if (qt::ExecOnLayer(*menu, QPoint(x, y), &chosen)) {
+            if (chosen != nullptr) {
+                chosen->trigger();
+            }
+            delete menu.data();
+            return TRUE;
+        }
+        // No layer shell: Qt makes a popup without a parent window a window of its own, which
         // a tiling compositor would spread over the screen. At a fixed size it floats.
         menu->setFixedSize(menu->sizeHint());
     }
@@ -68,7 +87,8 @@ BOOL CursorPosition(POINT* point) {
     if (point == nullptr) {
         return FALSE;
     }
-    const QPoint position = QCursor::pos();
+    // Qt knows the pointer on Wayland only over our own windows.
+    const QPoint position = OnWayland() && hostPointer ? *hostPointer : QCursor::pos();
     point->x = position.x();
     point->y = position.y();
     return TRUE;

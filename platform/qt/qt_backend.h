@@ -3,6 +3,7 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 
 class QMenu;
@@ -44,5 +45,9 @@ void StopSound();
 // menu (its items then post WM_COMMAND to the owner) instead of showing one. User-interface
 // thread only.
 void CaptureNextTrackedMenu(QMenu* target);
+
+// Where a tray host that asked for the menu says the pointer is. On Wayland no client learns
+// the pointer's place on the desktop, so the menu opens there.
+void NoteHostPointer(QPoint point);
 
 }  // namespace zephra::platform::qt

@@ -52,7 +52,7 @@ DBusIconPixmaps IconPixmaps(const QIcon& icon) {
 
 class StatusNotifierItem::Object : public QDBusVirtualObject {
   public:
-    explicit Object(std::function<void(Click)> onClick) : onClick_(std::move(onClick)) {}
+    explicit Object(std::function<void(Click, QPoint)> onClick) : onClick_(std::move(onClick)) {}
 
     QIcon icon;
     DBusIconPixmaps pixmaps;
@@ -107,10 +107,14 @@ class StatusNotifierItem::Object : public QDBusVirtualObject {
             return true;
         }
         const QString member = message.member();
+        const auto point = [&message] {
+            const QList<QVariant> args = message.arguments();
+            return QPoint(args.value(0).toInt(), args.value(1).toInt());
+        };
         if (member == QLatin1String("Activate")) {
-            onClick_(Click::Activate);
+            onClick_(Click::Activate, point());
         } else if (member == QLatin1String("ContextMenu")) {
-            onClick_(Click::Context);
+            onClick_(Click::Context, point());
         } else if (member != QLatin1String("SecondaryActivate") &&
                    member != QLatin1String("Scroll")) {
             return false;
@@ -144,10 +148,10 @@ class StatusNotifierItem::Object : public QDBusVirtualObject {
         };
     }
 
-    std::function<void(Click)> onClick_;
+    std::function<void(Click, QPoint)> onClick_;
 };
 
-StatusNotifierItem::StatusNotifierItem(std::function<void(Click)> onClick)
+StatusNotifierItem::StatusNotifierItem(std::function<void(Click, QPoint)> onClick)
     // The name Qt's own D-Bus tray would take first: should Qt still pick that tray (a watcher
     // coming up just as our first Qt tray icon is made), its item cannot be a second one.
     : service_(QStringLiteral("org.kde.StatusNotifierItem-%1-1")

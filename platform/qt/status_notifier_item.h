@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -19,8 +20,9 @@ class StatusNotifierItem {
   public:
     enum class Click { Activate, Context };
 
-    // onClick runs on the user-interface thread.
-    explicit StatusNotifierItem(std::function<void(Click)> onClick);
+    // onClick runs on the user-interface thread, with the point the host passed (its global
+    // coordinates of the pointer, or zero when it knows none).
+    explicit StatusNotifierItem(std::function<void(Click, QPoint)> onClick);
     ~StatusNotifierItem();
 
     void SetIcon(const QIcon& icon);

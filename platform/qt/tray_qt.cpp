@@ -103,10 +103,13 @@ class TrayHost : public QObject {
   public:
     TrayHost()
         : clicks_(std::chrono::milliseconds(QApplication::doubleClickInterval())),
-          item_([this](qt::StatusNotifierItem::Click click) {
-              Activated(click == qt::StatusNotifierItem::Click::Activate
-                            ? QSystemTrayIcon::Trigger
-                            : QSystemTrayIcon::Context);
+          item_([this](qt::StatusNotifierItem::Click click, QPoint point) {
+              if (click == qt::StatusNotifierItem::Click::Activate) {
+                  Activated(QSystemTrayIcon::Trigger);
+              } else {
+                  qt::NoteHostPointer(point);
+                  Activated(QSystemTrayIcon::Context);
+              }
           }),
           watcher_(kWatcherService, QDBusConnection::sessionBus(),
                    QDBusServiceWatcher::WatchForOwnerChange),

@@ -22,6 +22,7 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import harness  # noqa: E402
+from wayland_wire import VirtualPointer  # noqa: E402
 from harness import Failure, Session, find_icon, here, log, main_guard, parse_ppm, wait_for  # noqa: E402
 from tray_tests import (  # noqa: E402
     MENU_LABELS,
@@ -56,7 +57,7 @@ bar {{
 BARS = {
     "waybar": "  swaybar_command waybar",
     # sway's own bar, with its tray and nothing else
-    "swaybar": "  position top\n  status_command none\n  tray_output *",
+    "swaybar": "  position top\n  tray_output *",
 }
 
 WAYBAR_CONFIG = {"position": "top", "height": BAR_HEIGHT, "modules-left": [],
@@ -268,29 +269,92 @@ def test_waybar(world):
 
 
 def test_swaybar(world):
-    """swaybar does not read the exported menu: it asks the item for its ContextMenu. There is
-    no window of ours to open a popup from, so the menu is a window of its own: at its own size,
-    floating, not spread over the screen as a tiled window; Escape closes it, and the applet
-    runs on."""
+    """swaybar does not read the exported menu: it asks the item for its ContextMenu at the
+    pointer. The menu opens there as a popup (not a window of its own), turned to stay on the
+    screen, and answers the pointer and the keys: a click on an item chooses it, a click
+    elsewhere or Escape closes the menu, and Up then Return chooses the last item, Exit."""
     world.start(bar="swaybar", speed=7)
     s = world.s
     service, path = world.item()
-    s.gdbus_call(service, path, "org.kde.StatusNotifierItem.ContextMenu", str(SCREEN[0] - 10), "10")
-    menu = wait_for("the menu's window", lambda: s.windows().get("Zephra"), 10)
-    time.sleep(0.5)
-    menu = s.windows()["Zephra"]
-    log(f"the menu: {menu}")
-    if menu[2] > SCREEN[0] // 3 or menu[3] > SCREEN[1] // 3:
-        raise Failure(f"the menu's window is {menu[2]}x{menu[3]}, spread over the {SCREEN} screen")
+    # Headless sway has no pointer of its own. Its arrow is in the screenshots: parked in a
+    # corner between clicks.
+    pointer = VirtualPointer(s.env, SCREEN)
+    park = (SCREEN[0] - 3, SCREEN[1] - 3)
+    pointer.move(*park)
+    time.sleep(1)  # the icon drawn
+    bare = s.screenshot()
+
+    def open_menu(x, y):
+        s.gdbus_call(service, path, "org.kde.StatusNotifierItem.ContextMenu", str(x), str(y))
+        box = wait_for("the menu's popup", lambda: changed_box(bare, s.screenshot()), 10)
+        time.sleep(0.3)
+        box = changed_box(bare, s.screenshot())
+        log(f"menu asked for at ({x}, {y}): drawn at {box}")
+        if "Zephra" in s.windows():
+            raise Failure(f"the menu is a window of its own: {s.windows()}")
+        left, top, right, bottom = box
+        if not (40 <= right - left <= 400 and 40 <= bottom - top <= 400):
+            raise Failure(f"the menu is {right - left}x{bottom - top}")
+        return box
+
+    def closed():
+        wait_for("the menu to close", lambda: changed_box(bare, s.screenshot()) is None, 10)
+        world.assert_running()
+
+    def click(x, y):
+        pointer.click(x, y)
+        pointer.move(*park)
+
+    # At the right end, where the tray is: the menu below the point and turned to its left.
+    x, y = SCREEN[0] - 10, 12
+    left, top, right, bottom = open_menu(x, y)
+    if abs(right - (x + 1)) > 2 or abs(top - y) > 2:
+        raise Failure(f"the menu at {(left, top, right, bottom)} does not hang from ({x}, {y})")
     shots = os.environ.get("ZEPHRA_E2E_SCREENSHOTS")
     if shots:
         write_png(s.screenshot(), os.path.join(shots, "menu-sway-swaybar.png"))
     s.keys("Escape")
-    wait_for("the menu to close", lambda: "Zephra" not in s.windows(), 10)
-    time.sleep(1)
-    world.assert_running()
+    closed()
+
+    # Away from the edge it opens to the right; a click on its second item, Options...
+    x = 200
+    left, top, right, bottom = open_menu(x, y)
+    if abs(left - x) > 2 or abs(top - y) > 2:
+        raise Failure(f"the menu at {(left, top, right, bottom)} does not start at ({x}, {y})")
+    click((left + right) // 2, top + (bottom - top) * 34 // 100)
+    wait_for("the Options window", lambda: s.windows().get("Options"), 15)
+    time.sleep(0.5)
+    world.close_dialog("Options", "Escape")
+    closed()
+
+    # A click elsewhere closes it and chooses nothing.
+    open_menu(x, y)
+    click(SCREEN[0] // 2, SCREEN[1] // 2)
+    closed()
+    if s.windows():
+        raise Failure(f"a click outside the menu opened {s.windows()}")
+
+    open_menu(x, y)
+    s.keys("Up", "Return")
+    code = world.applet.popen.wait(20)
+    log(f"exit code after Exit: {code}")
+    if code != 0:
+        raise Failure(f"the applet ended with code {code} after Exit")
     if "no tray is running" in world.applet.log_text():
         raise Failure("the applet said that no tray runs, in swaybar's tray")
+
+
+def changed_box(before, after):
+    """(left, top, right, bottom) of the pixels that differ, right and bottom exclusive; None
+    when none do."""
+    row = 3 * before.width
+    rows = [y for y in range(before.height) if before.rgb[row * y: row * (y + 1)] != after.rgb[row * y: row * (y + 1)]]
+    if not rows:
+        return None
+    columns = [x for x in range(before.width)
+               if any(before.rgb[row * y + 3 * x: row * y + 3 * x + 3] != after.rgb[row * y + 3 * x: row * y + 3 * x + 3]
+                      for y in rows)]
+    return (columns[0], rows[0], columns[-1] + 1, rows[-1] + 1)
 
 
 def write_png(shot, path):
