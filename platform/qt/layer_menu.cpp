@@ -11,84 +11,70 @@
 
 namespace zephra::platform::qt {
 
-namespace {
+QAction* MenuOnLayer::Choosable(QAction* action) {
+    return action != nullptr && !action->isSeparator() && action->isEnabled() && action->isVisible()
+               ? action
+               : nullptr;
+}
 
-// The QMenu, never shown itself: it lays out, draws and keeps the highlighted item; the
-// popup's pointer and keys reach it through its own actionAt and setActiveAction.
-class MenuContent : public wayland::PopupContent {
-  public:
-    explicit MenuContent(QMenu& menu) : menu_(menu) {}
+void MenuOnLayer::Paint(std::uint32_t* pixels, int width, int height, int stride, int scale) {
+    QImage image(reinterpret_cast<uchar*>(pixels), width, height, stride * 4,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    menu_.render(&image);
+}
 
-    QAction* Chosen() const { return chosen_; }
-
-    void Paint(std::uint32_t* pixels, int width, int height, int stride, int scale) override {
-        QImage image(reinterpret_cast<uchar*>(pixels), width, height, stride * 4,
-                     QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(scale);
-        image.fill(Qt::transparent);
-        menu_.render(&image);
-    }
-
-    bool Hover(int x, int y) override {
-        QAction* under = x < 0 || y < 0 ? nullptr : Choosable(menu_.actionAt(QPoint(x, y)));
-        if (under == menu_.activeAction()) {
-            return false;
-        }
-        menu_.setActiveAction(under);
-        return true;
-    }
-
-    bool Release(int x, int y) override {
-        chosen_ = Choosable(menu_.actionAt(QPoint(x, y)));
-        return chosen_ != nullptr;
-    }
-
-    bool Press(Key key) override {
-        switch (key) {
-            case Key::Up:
-            case Key::Down:
-                Step(key == Key::Down ? 1 : -1);
-                return false;
-            case Key::Choose:
-                chosen_ = Choosable(menu_.activeAction());
-                return chosen_ != nullptr;
-            case Key::Dismiss:
-                return true;
-        }
+bool MenuOnLayer::Hover(int x, int y) {
+    QAction* under = x < 0 || y < 0 ? nullptr : Choosable(menu_.actionAt(QPoint(x, y)));
+    if (under == menu_.activeAction()) {
         return false;
     }
+    menu_.setActiveAction(under);
+    return true;
+}
 
-  private:
-    static QAction* Choosable(QAction* action) {
-        return action != nullptr && !action->isSeparator() && action->isEnabled() &&
-                       action->isVisible()
-                   ? action
-                   : nullptr;
+bool MenuOnLayer::Release(int x, int y) {
+    chosen_ = Choosable(menu_.actionAt(QPoint(x, y)));
+    return chosen_ != nullptr;
+}
+
+bool MenuOnLayer::Press(Key key) {
+    switch (key) {
+        case Key::Up:
+        case Key::Down:
+            Step(key == Key::Down ? 1 : -1);
+            return false;
+        case Key::Choose:
+            chosen_ = Choosable(menu_.activeAction());
+            return chosen_ != nullptr;
+        case Key::Dismiss:
+            return true;
     }
+    return false;
+}
 
-    // The next choosable item round the menu, as the arrow keys move in a menu.
-    void Step(int direction) {
-        const QList<QAction*> actions = menu_.actions();
-        const auto count = actions.size();
-        if (count == 0) {
+// The next choosable item round the menu, as the arrow keys move in a menu.
+void MenuOnLayer::Step(int direction) {
+    const QList<QAction*> actions = menu_.actions();
+    const auto count = actions.size();
+    if (count == 0) {
+        return;
+    }
+    qsizetype at = actions.indexOf(menu_.activeAction());
+    if (at < 0) {
+        at = direction > 0 ? count - 1 : 0;
+    }
+    for (qsizetype i = 1; i <= count; ++i) {
+        QAction* next = Choosable(actions.at(((at + direction * i) % count + count) % count));
+        if (next != nullptr) {
+            menu_.setActiveAction(next);
             return;
         }
-        qsizetype at = actions.indexOf(menu_.activeAction());
-        if (at < 0) {
-            at = direction > 0 ? count - 1 : 0;
-        }
-        for (qsizetype i = 1; i <= count; ++i) {
-            QAction* next = Choosable(actions.at(((at + direction * i) % count + count) % count));
-            if (next != nullptr) {
-                menu_.setActiveAction(next);
-                return;
-            }
-        }
     }
+}
 
-    QMenu& menu_;
-    QAction* chosen_ = nullptr;
-};
+namespace {
 
 wayland::LayerPopup* shown = nullptr;
 
@@ -103,7 +89,7 @@ bool ExecOnLayer(QMenu& menu, QPoint point, QAction** chosen) {
     menu.ensurePolished();
     const QSize size = menu.sizeHint();
     menu.resize(size);
-    MenuContent content(menu);
+    MenuOnLayer content(menu);
     std::unique_ptr<wayland::LayerPopup> popup =
         wayland::LayerPopup::Open(content, size.width(), size.height(), point.x(), point.y());
     if (popup == nullptr) {
