@@ -22,7 +22,7 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import harness  # noqa: E402
-from wayland_wire import VirtualPointer  # noqa: E402
+from wayland_wire import BTN_RIGHT, VirtualPointer  # noqa: E402
 from harness import Failure, Session, find_icon, here, log, main_guard, parse_ppm, wait_for  # noqa: E402
 from tray_tests import (  # noqa: E402
     MENU_LABELS,
@@ -304,6 +304,25 @@ def test_swaybar(world):
     def click(x, y):
         pointer.click(x, y)
         pointer.move(*park)
+
+    # swaybar itself asks on the right button's press on the icon, and passes the point. The
+    # release comes a moment after the menu opened, and leaves it open.
+    icon = (SCREEN[0] - 8, 8)
+    pointer.move(*icon)
+    time.sleep(0.5)
+    at_icon = s.screenshot()
+    pointer.button(BTN_RIGHT, True)
+    wait_for("the menu's popup", lambda: changed_box(at_icon, s.screenshot()), 10)
+    time.sleep(0.5)
+    pointer.button(BTN_RIGHT, False)
+    time.sleep(0.5)
+    box = changed_box(at_icon, s.screenshot())
+    log(f"opened by swaybar at {icon}: {box}, after the button's release")
+    if box is None or abs(box[2] - (icon[0] + 1)) > 2 or abs(box[1] - icon[1]) > 2:
+        raise Failure(f"after the release the menu is at {box}, not hanging from {icon}")
+    s.keys("Escape")
+    wait_for("the menu to close", lambda: changed_box(at_icon, s.screenshot()) is None, 10)
+    pointer.move(*park)
 
     # At the right end, where the tray is: the menu below the point and turned to its left.
     x, y = SCREEN[0] - 10, 12

@@ -9,7 +9,7 @@ import socket
 import struct
 import time
 
-BTN_LEFT = 0x110
+BTN_LEFT, BTN_RIGHT = 0x110, 0x111
 _DISPLAY, _REGISTRY = 1, 2
 
 
@@ -93,14 +93,18 @@ class VirtualPointer:
         self.wire.send(self.pointer, 4)  # frame
         self.wire.roundtrip()
 
+    def button(self, button, pressed):
+        self.wire.send(self.pointer, 2, struct.pack("<3I", _now(), button, 1 if pressed else 0))
+        self.wire.send(self.pointer, 4)
+        self.wire.roundtrip()
+
     def click(self, x, y, button=BTN_LEFT):
         self.move(x, y)
         time.sleep(0.2)
-        for state in (1, 0):
-            self.wire.send(self.pointer, 2, struct.pack("<3I", _now(), button, state))
-            self.wire.send(self.pointer, 4)
-            self.wire.roundtrip()
-            time.sleep(0.1)
+        self.button(button, True)
+        time.sleep(0.1)
+        self.button(button, False)
+        time.sleep(0.1)
 
 
 def _now():
