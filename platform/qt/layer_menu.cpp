@@ -76,7 +76,9 @@ void MenuOnLayer::Step(int direction) {
 
 namespace {
 
+// The popup open now, and the loop that waits for it.
 wayland::LayerPopup* shown = nullptr;
+QEventLoop* shownLoop = nullptr;
 
 }  // namespace
 
@@ -84,6 +86,7 @@ bool ExecOnLayer(QMenu& menu, QPoint point, QAction** chosen) {
     *chosen = nullptr;
     if (shown != nullptr) {
         shown->Close();
+        shownLoop->quit();
         return true;
     }
     menu.ensurePolished();
@@ -107,11 +110,13 @@ bool ExecOnLayer(QMenu& menu, QPoint point, QAction** chosen) {
     };
     QObject::connect(&readable, &QSocketNotifier::activated, &loop, dispatch);
     shown = popup.get();
+    shownLoop = &loop;
     dispatch();
     if (!popup->Closed()) {
         loop.exec();
     }
     shown = nullptr;
+    shownLoop = nullptr;
     *chosen = content.Chosen();
     return true;
 }

@@ -346,6 +346,11 @@ def test_swaybar(world):
     world.close_dialog("Options", "Escape")
     closed()
 
+    # Asked for again while it is open, the menu closes, as a second click on the icon does.
+    open_menu(x, y)
+    s.gdbus_call(service, path, "org.kde.StatusNotifierItem.ContextMenu", str(x), str(y))
+    closed()
+
     # A click elsewhere closes it and chooses nothing.
     open_menu(x, y)
     click(SCREEN[0] // 2, SCREEN[1] // 2)
