@@ -566,9 +566,11 @@ std::unique_ptr<LayerPopup> LayerPopup::Open(PopupContent& content, int width, i
 
     // The anchor: on the output that holds the point, at the point, over everything, its input
     // region empty so that it never takes a click.
+    // A point on no output (anyone on the bus may pass anything) goes to the compositor's
+    // choice of output, at a bounded distance: the popup is then pushed onto the screen.
     wl_output* output = nullptr;
-    int left = std::max(x, 0);
-    int top = std::max(y, 0);
+    int left = std::clamp(x, 0, kMaxSide);
+    int top = std::clamp(y, 0, kMaxSide);
     for (const Output& o : s->outputs) {
         if (o.Holds(x, y)) {
             output = o.output;

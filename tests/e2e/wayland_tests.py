@@ -351,6 +351,13 @@ def test_swaybar(world):
     s.gdbus_call(service, path, "org.kde.StatusNotifierItem.ContextMenu", str(x), str(y))
     closed()
 
+    # A point off every screen, as any program on the bus may pass: the menu is still on it.
+    left, top, right, bottom = open_menu(2**31 - 1, -2**31)
+    if left < 0 or top < 0 or right > SCREEN[0] or bottom > SCREEN[1]:
+        raise Failure(f"the menu asked for off the screen is at {(left, top, right, bottom)}")
+    s.keys("Escape")
+    closed()
+
     # A click elsewhere closes it and chooses nothing.
     open_menu(x, y)
     click(SCREEN[0] // 2, SCREEN[1] // 2)
