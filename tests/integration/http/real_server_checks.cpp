@@ -127,7 +127,8 @@ void ExpectRealAnswer(const RealServers& servers, const RealCase& c, bool viaHtt
     ExpectVia(line, viaHttpProxy);
 }
 
-void ExpectThreePollsOnOneConnection(const RealServers& servers, bool kept, bool viaHttpProxy) {
+void ExpectThreePollsOnOneConnection(const RealServers& servers, bool kept, bool viaHttpProxy,
+                                     std::chrono::milliseconds between) {
     const std::size_t logged = ReadLog(servers.log).size();
     CInternetSession session("Zephra");
     auto connection = session.GetHttpConnection("127.0.0.1", servers.server);
@@ -135,6 +136,9 @@ void ExpectThreePollsOnOneConnection(const RealServers& servers, bool kept, bool
     const std::string served = FileBytes(servers.files / "livedata.txt");
     for (int poll = 1; poll <= 3; ++poll) {
         SCOPED_TRACE(poll);
+        if (poll > 1) {
+            std::this_thread::sleep_for(between);
+        }
         std::string body;
         EXPECT_EQ(PollRequest(*connection, body), 200u);
         EXPECT_EQ(body, served);

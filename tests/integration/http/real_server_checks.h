@@ -3,6 +3,7 @@
 // setting its proxy as its system does before a check.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -52,7 +53,9 @@ void ExpectRealAnswer(const RealServers& servers, const RealCase& c, bool viaHtt
 
 // Three polls on one connection. Where the connection reaches nginx as one (straight, or relayed
 // by a SOCKS proxy) kept is true and its log shows the three on one kept connection; tinyproxy
-// makes a connection of its own for each.
-void ExpectThreePollsOnOneConnection(const RealServers& servers, bool kept, bool viaHttpProxy);
+// makes a connection of its own for each. between: the pause before each later poll (real polls
+// are minutes apart).
+void ExpectThreePollsOnOneConnection(const RealServers& servers, bool kept, bool viaHttpProxy,
+                                     std::chrono::milliseconds between = {});
 
 }  // namespace zephra::test

@@ -3,6 +3,7 @@
 // user's registry, which WinINet reads when a session opens).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <tuple>
 
@@ -76,7 +77,12 @@ class RealKeptConnections : public RealServers, public ::testing::WithParamInter
 
 TEST_P(RealKeptConnections, CarryThreePolls) {
     Use(GetParam());
-    test::ExpectThreePollsOnOneConnection(servers_, !GetParam().viaProxy, GetParam().viaProxy);
+    // tinyproxy closes each connection just after its answer. Wine's WinINet, sending the next
+    // request in the moment before that close arrives, once waited out the whole deadline on
+    // the dead connection; polls minutes apart never meet that moment, so these wait a little.
+    using std::chrono_literals::operator""ms;
+    test::ExpectThreePollsOnOneConnection(servers_, !GetParam().viaProxy, GetParam().viaProxy,
+                                          GetParam().viaProxy ? 300ms : 0ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RealKeptConnections, ::testing::ValuesIn(kRoutes),
