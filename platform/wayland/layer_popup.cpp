@@ -655,7 +655,11 @@ int LayerPopup::Descriptor() const {
 void LayerPopup::Dispatch() {
     wl_display* display = state_->display;
     while (wl_display_prepare_read(display) != 0) {
-        wl_display_dispatch_pending(display);
+        // A broken connection keeps its queue: without this the loop would never end.
+        if (wl_display_dispatch_pending(display) < 0) {
+            state_->closed = true;
+            return;
+        }
     }
     wl_display_flush(display);
     // Called when the descriptor is readable, so this does not wait.
