@@ -603,7 +603,9 @@ def test_double_click(world):
     if s.opened():
         raise Failure(f"a single click opened {s.opened()}")
     s.run(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"])
-    wait_for("the wind page to be opened", lambda: s.opened(), 10)
+    # Under Wine the opener is a Wine program of its own, as slow to start as the Wine tests'
+    # other waits for it allow.
+    wait_for("the wind page to be opened", lambda: s.opened(), 15)
     time.sleep(1.5)
     if s.opened() != [world.url]:
         raise Failure(f"the opener was called with {s.opened()}, expected once {world.url}")
